@@ -1,0 +1,28 @@
+// Validation of the catalogue blob and its publication as the program's Catalog.
+#include "catalog/catalog.h"
+
+#include "app/app_state.h"
+
+std::optional<Catalog> validateCatalogBlob(const unsigned char* data, size_t size) {
+    if (data == nullptr || size != kBlobBytes) return std::nullopt;
+    if (readU32LE(data) != 0) return std::nullopt;
+    if (readU32LE(data + 4 * kCellCount) != kRecordCount) return std::nullopt;
+    uint32_t previous = 0;
+    for (uint32_t i = 1; i <= kCellCount; ++i) {
+        uint32_t entry = readU32LE(data + 4 * i);
+        if (entry < previous) return std::nullopt;
+        previous = entry;
+    }
+    return Catalog{reinterpret_cast<const uint32_t*>(data),
+                   reinterpret_cast<const StarRecord*>(data + kIndexBytes)};
+}
+
+bool loadCatalog() {
+    std::optional<BlobBytes> blob = embeddedCatalogBlob();
+    if (!blob) return false;
+    std::optional<Catalog> catalog = validateCatalogBlob(blob->data, blob->size);
+    if (!catalog) return false;
+    appState.catalog = *catalog;
+    appState.loaded = true;
+    return true;
+}

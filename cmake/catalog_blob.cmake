@@ -1,0 +1,56 @@
+# Where the embedded catalogue comes from, and the object library that carries it.
+#
+#   -DMALVORAN_TYCHO2_DIR=<folder>   convert the public Tycho-2 files found there
+#   (neither)                         generate the sample sky
+#   -DMALVORAN_CATALOG_BLOB=<file>   embed a blob made elsewhere (the Windows build takes the
+#                                     native build's, since its own tools cannot run here)
+
+set(MALVORAN_TYCHO2_DIR "" CACHE PATH
+    "Folder with the public Tycho-2 main catalogue (tyc2.dat.00 ... tyc2.dat.19, plain or .gz, or catalog.dat); empty embeds the generated sample sky")
+set(MALVORAN_CATALOG_BLOB "" CACHE FILEPATH "A catalogue blob to embed as it is")
+
+function(malvoran_catalog_blob)
+  if(MALVORAN_CATALOG_BLOB)
+    set(blob ${MALVORAN_CATALOG_BLOB})
+    message(STATUS "Catalogue: embedding the blob ${blob}")
+    add_custom_target(catalog_blob)
+  elseif(CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "The Windows build embeds a blob made by the native build: "
+                        "pass -DMALVORAN_CATALOG_BLOB=<native build>/catalog.blob")
+  elseif(MALVORAN_TYCHO2_DIR)
+    set(blob ${CMAKE_BINARY_DIR}/catalog.blob)
+    add_custom_command(OUTPUT ${blob}
+      COMMAND malvoran-convert ${MALVORAN_TYCHO2_DIR} ${blob}
+      DEPENDS malvoran-convert
+      COMMENT "Converting the Tycho-2 catalogue from ${MALVORAN_TYCHO2_DIR}")
+    add_custom_target(catalog_blob ALL DEPENDS ${blob})
+    message(STATUS "Catalogue: embedding the real Tycho-2 catalogue from ${MALVORAN_TYCHO2_DIR}")
+  else()
+    set(blob ${CMAKE_BINARY_DIR}/catalog.blob)
+    add_custom_command(OUTPUT ${blob}
+      COMMAND malvoran-sample-sky ${blob}
+      DEPENDS malvoran-sample-sky
+      COMMENT "Generating the sample sky")
+    add_custom_target(catalog_blob ALL DEPENDS ${blob})
+    message(STATUS "Catalogue: embedding a GENERATED SAMPLE SKY, not the real Tycho-2 catalogue. "
+                   "To embed the real one, configure with -DMALVORAN_TYCHO2_DIR=<folder with tyc2.dat.*>")
+  endif()
+  set(MALVORAN_BLOB_PATH ${blob} PARENT_SCOPE)
+
+  set(MALVORAN_BLOB_PATH ${blob})
+  if(WIN32)
+    enable_language(RC)
+    configure_file(${CMAKE_SOURCE_DIR}/res/catalog_blob.rc.in ${CMAKE_BINARY_DIR}/catalog_blob.rc @ONLY)
+    set(carrier ${CMAKE_BINARY_DIR}/catalog_blob.rc)
+    add_library(malvoran_embedded_catalog OBJECT
+      ${CMAKE_SOURCE_DIR}/catalog/embedded_blob_resource.cpp ${carrier})
+  else()
+    configure_file(${CMAKE_SOURCE_DIR}/catalog/embedded_blob.S.in ${CMAKE_BINARY_DIR}/embedded_blob.S @ONLY)
+    set(carrier ${CMAKE_BINARY_DIR}/embedded_blob.S)
+    add_library(malvoran_embedded_catalog OBJECT
+      ${CMAKE_SOURCE_DIR}/catalog/embedded_blob_linked.cpp ${carrier})
+  endif()
+  set_source_files_properties(${carrier} PROPERTIES OBJECT_DEPENDS ${blob})
+  target_link_libraries(malvoran_embedded_catalog PUBLIC malvoran_core)
+  add_dependencies(malvoran_embedded_catalog catalog_blob)
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need; silent when all are present.
+set -euo pipefail
+
+packages=(
+  cmake g++ make git zlib1g-dev            # native build and the converter's gzip input
+  googletest libgtest-dev libbenchmark-dev  # core tests and benchmarks
+  libnanoflann-dev                          # the benchmarks' KD-tree baseline
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows build
+  wine wine64 xvfb xdotool xclip imagemagick            # running and driving it on Linux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
