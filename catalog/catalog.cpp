@@ -1,8 +1,6 @@
 // Validation of the catalogue blob and its publication as the program's Catalog.
 #include "catalog/catalog.h"
 
-#include "app/app_state.h"
-
 std::optional<Catalog> validateCatalogBlob(const unsigned char* data, size_t size) {
     if (data == nullptr || size != kBlobBytes) return std::nullopt;
     if (readU32LE(data) != 0) return std::nullopt;
@@ -15,14 +13,4 @@ std::optional<Catalog> validateCatalogBlob(const unsigned char* data, size_t siz
     }
     return Catalog{reinterpret_cast<const uint32_t*>(data),
                    reinterpret_cast<const StarRecord*>(data + kIndexBytes)};
-}
-
-bool loadCatalog() {
-    std::optional<BlobBytes> blob = embeddedCatalogBlob();
-    if (!blob) return false;
-    std::optional<Catalog> catalog = validateCatalogBlob(blob->data, blob->size);
-    if (!catalog) return false;
-    appState.catalog = *catalog;
-    appState.loaded = true;
-    return true;
 }

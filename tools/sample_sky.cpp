@@ -1,0 +1,4 @@
+// Deterministic generator of the sample sky.
+#include "tools/sample_sky.h"
+
+std::vector<StarRecord> generateSampleSky() { return {}; }
