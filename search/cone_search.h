@@ -1,0 +1,36 @@
+// Every star within a radius of a sky position, nearest first, with its distance.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "search/match.h"
+
+inline constexpr double kDegToRad = 0.017453292519943295;
+inline constexpr double kCellMarginDeg = 5.000001;  // covers the 3.535 deg half-diagonal of a cell
+
+// The fixed part of the haversine for one search centre.
+struct ConeCentre {
+    double raDeg;
+    double decDeg;
+    double cosDec;  // cos(decDeg x k), computed once per search
+};
+
+ConeCentre makeConeCentre(double raDeg, double decDeg);
+
+// Haversine of the distance from the centre, computed in the fixed order that every caller
+// shares, clamped to [0, 1].
+double coneHaversine(const ConeCentre& centre, double raDeg, double decDeg);
+
+// Haversine of an angle: sin(angle/2) squared.
+double haversineOfRadius(double radiusDeg);
+
+// 2 asin(sqrt h) in arcminutes.
+double separationArcmin(double haversine);
+
+// The cells whose records the search tests, in increasing order.
+std::vector<uint32_t> coneCells(double raDeg, double decDeg, double radiusDeg);
+
+// Callers guarantee 0 <= raDeg <= 360, -90 <= decDeg <= 90, 0.01 <= radiusDeg <= 5.
+MatchList coneSearch(const Catalog& catalog, double raDeg, double decDeg, double radiusDeg);
