@@ -1,0 +1,139 @@
+// Formatting of catalogue values: fixed-point numbers, identifiers and the cells of a result.
+#include "present/value_format.h"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "present/decimal_separator.h"
+
+namespace {
+
+constexpr wchar_t kEmDash[] = L"\u2014";
+
+std::wstring widen(const char* first, const char* last) {
+    return std::wstring(first, last);  // the conversions write ASCII only
+}
+
+// "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
+// every negative value (also -0.0 and values that round to zero), a full stop, no grouping.
+// std::to_chars gives the same digits on every platform, whichever C library is underneath.
+std::wstring fixedPoint(double value, int decimals) {
+    // Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask
+    // for; a conversion that would still not fit gives empty text rather than a cut number.
+    char buffer[340];
+    std::to_chars_result done =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (done.ec != std::errc{}) return {};
+    return widen(buffer, done.ptr);
+}
+
+bool isNanOrInfinity(double value) {
+    return (std::bit_cast<uint64_t>(value) >> 52 & 0x7FF) == 0x7FF;
+}
+
+// One number of a "%d" read: white space, an optional sign, at least one digit. A value
+// outside int's range, which "%d" leaves undefined, counts as no number at all (it needs 10
+// digits, which leaves no room for three numbers in the 12 bytes anyway).
+bool readInt(const char*& at, int& value) {
+    while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
+    bool negative = false;
+    if (*at == '+' || *at == '-') negative = *at++ == '-';
+    if (*at < '0' || *at > '9') return false;
+    // The field has 12 bytes, so at most 12 digits: int64 holds them without overflow.
+    int64_t magnitude = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) magnitude = magnitude * 10 + (*at - '0');
+    int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > INT32_MAX || signedValue < INT32_MIN) return false;
+    value = static_cast<int>(signedValue);
+    return true;
+}
+
+void appendInt(std::wstring& text, long long value) {
+    char buffer[24];
+    std::to_chars_result done = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text += widen(buffer, done.ptr);
+}
+
+}  // namespace
+
+std::wstring missingMark(FormatMode mode) {
+    return mode == FormatMode::Display ? kEmDash : L"";
+}
+
+std::wstring formatLocalized(double value, int decimals) {
+    std::wstring text = fixedPoint(value, decimals);
+    // Asked at every call, never kept. Only a comma is ever substituted: any other separator
+    // (or none) leaves the full stop.
+    std::wstring separator = userDecimalSeparator();
+    if (!separator.empty() && separator[0] == L',') {
+        for (wchar_t& c : text)
+            if (c == L'.') c = L',';
+    }
+    return text;
+}
+
+std::wstring formatNumber(double value, int decimals, FormatMode mode) {
+    if (isNanOrInfinity(value)) return missingMark(mode);
+    if (mode == FormatMode::Display) return formatLocalized(value, decimals);
+    return fixedPoint(value, decimals);
+}
+
+std::wstring formatTyc(const StarRecord& record) {
+    // The terminator after the 12 bytes keeps the reading inside the field, away from hip.
+    char text[13];
+    std::memcpy(text, record.tyc, 12);
+    text[12] = '\0';
+
+    // As "%d %d %d" reads: the blanks of the format match any white space, which each number
+    // skips anyway, so the reads simply follow one another.
+    const char* at = text;
+    int parts[3];
+    for (int& part : parts)
+        if (!readInt(at, part)) return kEmDash;
+
+    std::wstring result = L"TYC ";
+    appendInt(result, parts[0]);
+    result += L'-';
+    appendInt(result, parts[1]);
+    result += L'-';
+    appendInt(result, parts[2]);
+    return result;
+}
+
+std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode) {
+    const MatchList& results = appState.currentResults;
+    if (row >= results.size() || kind > PmDecColumn) return {};
+
+    const Match& match = results[row];
+    const StarRecord record = readRecord(appState.catalog.records + match.record);
+    const bool display = mode == FormatMode::Display;
+
+    switch (kind) {
+    case TycColumn:
+        return formatTyc(record);
+    case HipColumn: {
+        if (record.hip == 0) return missingMark(mode);
+        std::wstring text;
+        appendInt(text, static_cast<uint32_t>(record.hip));  // the bare number, no sign
+        return text;
+    }
+    case RaColumn:
+        return formatNumber(static_cast<double>(record.raE8) * kE8ToDeg, display ? 5 : 8, mode);
+    case DecColumn:
+        return formatNumber(static_cast<double>(record.decE8) * kE8ToDeg, display ? 5 : 8, mode);
+    case BtColumn:
+        return formatNumber(record.bt, 3, mode);
+    case VtColumn:
+        return formatNumber(record.vt, 3, mode);
+    case SeparationColumn:
+        // The mode of the moment: an identifier search has no centre to measure from.
+        if (appState.mode == SearchMode::Identifier) return missingMark(mode);
+        return formatNumber(match.separation, 3, mode);
+    case PmRaColumn:
+        return formatNumber(record.pmRa, 1, mode);
+    default:  // PmDecColumn
+        return formatNumber(record.pmDec, 1, mode);
+    }
+}

@@ -1,0 +1,42 @@
+// Catalogue values as UTF-16 text for the screen (Display) and the clipboard export (Export).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "catalog/star_record.h"
+
+// Tested only for zero: any non-zero value acts as Export.
+enum class FormatMode : uint8_t { Display = 0, Export = 1 };
+
+// The values of a result row. 0 to 6 are also the results table's columns; all nine, in this
+// order, are the export's columns.
+enum ColumnKind : uint32_t {
+    TycColumn = 0,
+    HipColumn = 1,
+    RaColumn = 2,
+    DecColumn = 3,
+    BtColumn = 4,
+    VtColumn = 5,
+    SeparationColumn = 6,  // arcminutes from the search centre
+    PmRaColumn = 7,        // mas/yr, times cos(Dec)
+    PmDecColumn = 8,       // mas/yr
+};
+
+// The text of an absent value: an em dash on screen, nothing in the export.
+std::wstring missingMark(FormatMode mode);
+
+// value with the given decimals; NaN and infinities give the missing mark.
+std::wstring formatNumber(double value, int decimals, FormatMode mode);
+
+// value with the given decimals and the user's decimal separator as it is at this call.
+std::wstring formatLocalized(double value, int decimals);
+
+// "TYC a-b-c" from the record's 12 tyc bytes, or an em dash when they do not read as three
+// numbers. The same text on screen and in the export.
+std::wstring formatTyc(const StarRecord& record);
+
+// One value of row `row` of appState.currentResults; empty text outside the rows or the nine
+// kinds.
+std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode);
