@@ -70,7 +70,6 @@ struct Star {
     uint8_t tyc3 = 0;
     int32_t hip = 0;
     Role role = Role::Plain;
-    bool rankFixed = false;     // key must stay: it places a record number
     bool hipDecided = false;    // hip set (or deliberately 0) by a figure
     bool named = false;         // identifier published: never renumbered
     int32_t primary = -1;       // for companions: the star whose identifier they extend
@@ -96,6 +95,7 @@ constexpr uint32_t kRecordFainterTwin = 1'687'772, kRecordBrighterTwin = 1'687'6
 constexpr uint32_t kRecordNoVt = 6350;
 constexpr uint32_t kDefaultConeCell = 22 * 72 + 11;  // RA 55-60, Dec 20-25
 constexpr uint32_t kNoVtCell = 84;
+constexpr int32_t kTwinVtMilli = 11211;  // VT of TYC 1800-1961-1, the brighter twin
 
 // Margin kept between every star and the rim of every reference cone, so that another math
 // library's last bits cannot move a star across it.
@@ -273,8 +273,7 @@ void fillGroup(std::vector<int>& counts, const std::vector<double>& weight, cons
     }
 }
 
-std::vector<int> cellCounts(const MagnitudeTable& magnitudes, uint32_t& noVtRank, uint32_t& twinRank,
-                            int32_t& twinKey) {
+std::vector<int> cellCounts(const MagnitudeTable& magnitudes) {
     std::vector<double> weight(kCellCount);
     for (uint32_t c = 0; c < kCellCount; ++c) weight[c] = cellWeight(c);
     std::vector<int> counts(kCellCount, 0);
@@ -313,7 +312,7 @@ std::vector<int> cellCounts(const MagnitudeTable& magnitudes, uint32_t& noVtRank
     // cell's stars; cells 72 to 83 are sized so that the cell starts at the right record.
     const double starsPerWeight = kTotal / std::accumulate(weight.begin(), weight.end(), 0.0);
     fix(kNoVtCell, static_cast<int>(std::lround(weight[kNoVtCell] * starsPerWeight)));
-    noVtRank = static_cast<uint32_t>(std::lround(counts[kNoVtCell] * magnitudes.fractionBelow(12764)));
+    const uint32_t noVtRank = static_cast<uint32_t>(std::lround(counts[kNoVtCell] * magnitudes.fractionBelow(12764)));
     std::vector<uint32_t> band1Start;
     for (uint32_t c = 72; c < kNoVtCell; ++c) band1Start.push_back(c);
     fillGroup(counts, weight, band1Start, fixed, static_cast<long>(kRecordNoVt - noVtRank) - 4275);
@@ -327,8 +326,8 @@ std::vector<int> cellCounts(const MagnitudeTable& magnitudes, uint32_t& noVtRank
 
     // Shift stars from free cells after the default cone's cell to free cells before it, so
     // that its brighter twin lands on its record number at a rank matching its magnitude.
-    twinKey = 11211;
-    twinRank = static_cast<uint32_t>(std::lround(counts[kDefaultConeCell] * magnitudes.fractionBelow(twinKey)));
+    const uint32_t twinRank =
+        static_cast<uint32_t>(std::lround(counts[kDefaultConeCell] * magnitudes.fractionBelow(kTwinVtMilli)));
     long before = std::accumulate(counts.begin(), counts.begin() + kDefaultConeCell, 0L);
     long shift = static_cast<long>(kRecordBrighterTwin - twinRank) - before;
     std::vector<uint32_t> lower, upper;
@@ -421,7 +420,6 @@ uint32_t placeNamed(Sky& sky, const NamedStar& named, int64_t raE8, int64_t decE
     s.tyc3 = t.tyc3;
     s.role = Role::Named;
     s.named = true;
-    s.rankFixed = true;
     return i;
 }
 
@@ -437,8 +435,7 @@ void positionAtSeparation(double ra0, double dec0, double arcmin, double bearing
 }
 
 struct Placed {
-    uint32_t recordZero, pleiadesNearest, twinBright, twinFaint, twinNoise;
-    uint32_t noVtBefore, noVt, noVtAfter;
+    uint32_t recordZero, pleiadesNearest, twinBright, twinFaint;
     uint32_t cellOneTies[2];
     uint32_t tripleHip[3];
 };
@@ -468,7 +465,7 @@ Placed placeNamedStars(Sky& sky) {
     positionAtSeparation(56.75, 24.12, 3.8132, 212.0, ra, dec);
     placed.pleiadesNearest = placeNamed(sky, {"1800-2222-1", 0, 0, 11093, 10512, 214, -452, 0}, ra, dec);
     positionAtSeparation(56.75, 24.12, 10.8781, 61.0, ra, dec);
-    placed.twinBright = placeNamed(sky, {"1800-1961-1", 0, 0, 11790, 11211, 187, -441, 0}, ra, dec);
+    placed.twinBright = placeNamed(sky, {"1800-1961-1", 0, 0, 11790, kTwinVtMilli, 187, -441, 0}, ra, dec);
     placed.twinFaint = placeNamed(sky, {"1800-1961-2", 0, 0, 12010, 11533, 187, -441, 0}, ra, dec);
     sky.stars[placed.twinBright].role = Role::Primary;
     sky.stars[placed.twinFaint].role = Role::Companion;
@@ -610,9 +607,6 @@ void settleZone(Sky& sky, const Zone& z) {
     };
     shuffle(inside);
     shuffle(outsideMovable);
-    if (std::getenv("SKY_DEBUG"))
-        std::fprintf(stderr, "zone %g %g %g: %d stars, target %d, %zu movable inside, %zu outside\n", z.raDeg, z.decDeg,
-                     z.radiusDeg, count, z.target, inside.size(), outsideMovable.size());
     for (size_t next = 0; count > z.target; ++next) {
         if (next == inside.size()) fail("too many stars fixed inside a reference cone");
         if (relocate(inside[next], false)) --count;
@@ -963,9 +957,7 @@ StarRecord toRecord(const Star& s) {
 
 std::vector<StarRecord> generateSampleSky() {
     Sky sky;
-    uint32_t noVtRank = 0, twinRank = 0;
-    int32_t twinKey = 0;
-    const std::vector<int> counts = cellCounts(sky.magnitudes, noVtRank, twinRank, twinKey);
+    const std::vector<int> counts = cellCounts(sky.magnitudes);
     sky.start.assign(kCellCount + 1, 0);
     for (uint32_t c = 0; c < kCellCount; ++c) sky.start[c + 1] = sky.start[c] + static_cast<uint32_t>(counts[c]);
     if (sky.start[kCellCount] != kTotal) fail("total");
@@ -988,7 +980,6 @@ std::vector<StarRecord> generateSampleSky() {
         noVt[k] = claimPlain(sky, kNoVtCell);
         Star& s = sky.stars[noVt[k]];
         s.role = Role::Pinned;
-        s.rankFixed = true;
         s.vtMilli = k == 1 ? kAbsent : noVtKeys[k];
         s.btMilli = k == 1 ? noVtKeys[k] : noVtKeys[k] + 612;
     }
