@@ -608,12 +608,19 @@ TEST_F(ConverterFiles, AnUnwritableDestinationLeavesNothing) {
     EXPECT_EQ(error.rfind("cannot create " + inMissingFolder + ".part: ", 0), 0u) << error;
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
 
-    // A folder in the way: the rename fails and the temporary file goes.
+    // A folder or a device in the way is never replaced, and nothing is written beside it.
     fs::create_directories(blob_);
     EXPECT_FALSE(convertTycho2Folder(in(), blob_, 1, error, nullptr));
-    EXPECT_EQ(error.rfind("cannot rename " + blob_ + ".part to " + blob_ + ": ", 0), 0u) << error;
+    EXPECT_EQ(error, blob_ + " exists and is not a regular file");
     EXPECT_TRUE(fs::is_directory(blob_));
     EXPECT_FALSE(fs::exists(blob_ + ".part"));
+
+    if (fs::is_character_file("/dev/full")) {
+        EXPECT_FALSE(convertTycho2Folder(in(), "/dev/full", 1, error, nullptr));
+        EXPECT_EQ(error, "/dev/full exists and is not a regular file");
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+        EXPECT_FALSE(fs::exists("/dev/full.part"));
+    }
 }
 
 }  // namespace

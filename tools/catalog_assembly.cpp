@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "catalog/sky_cell.h"
 
@@ -33,6 +34,14 @@ std::vector<uint32_t> assembleCatalog(std::vector<StarRecord>& records) {
 
 bool writeCatalogBlob(const std::string& path, const std::vector<uint32_t>& index,
                       const std::vector<StarRecord>& records, std::string& error) {
+    // Only a regular file is ever replaced: renaming over a device such as /dev/full or over
+    // a folder would destroy it (or fail only after all the work).
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = path + " exists and is not a regular file";
+        return false;
+    }
     const std::string temporary = path + ".part";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (out == nullptr) {
