@@ -1,0 +1,28 @@
+// Read-only file mapping on POSIX systems: mmap of the whole file.
+#include "cli/file_mapping.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::optional<BlobBytes> mapFileReadOnly(const std::filesystem::path& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    if (size == 0) {
+        // mmap refuses an empty length; the caller gets the empty range the file holds.
+        close(fd);
+        static const unsigned char none = 0;
+        return BlobBytes{&none, 0};
+    }
+    void* view = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);  // the mapping keeps the file open by itself
+    if (view == MAP_FAILED) return std::nullopt;
+    return BlobBytes{static_cast<const unsigned char*>(view), size};
+}

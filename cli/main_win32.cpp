@@ -1,0 +1,27 @@
+// malvoran-cli entry point on Windows: UTF-16 arguments, UTF-8 bytes out with no newline
+// translation, so the output is byte for byte the one of the POSIX build.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "cli/cli.h"
+
+int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // A console shows the UTF-8 of the messages (degree and minus signs) only in code page
+    // 65001; the console's own code page is put back before the program ends. Without a
+    // console both calls fail and change nothing.
+    const UINT consoleCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+
+    std::vector<CliArgument> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i]});
+    const int status = runCli(arguments, stdout, stderr);
+
+    if (consoleCodePage != 0) SetConsoleOutputCP(consoleCodePage);
+    return status;
+}

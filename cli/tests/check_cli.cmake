@@ -1,0 +1,67 @@
+# Runs malvoran-cli once and checks its exit status, stdout and stderr.
+#
+#   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner>] -DEXPECT_EXIT=<n>
+#         [-DEXPECT_STDOUT_FILE=<file> | -DEXPECT_STDOUT_CONTAINS=<text>]
+#         [-DEXPECT_STDERR_FILE=<file> | -DEXPECT_STDERR_CONTAINS=<text>]
+#         [-DONLY_FOR_BLOB=<blob> -DONLY_FOR_SHA256=<hash>]
+#         -DWORK_DIR=<dir> -P check_cli.cmake -- <arguments of the program>
+#
+# A stream without an expectation must stay empty. Files are compared byte for byte, so line
+# ends and UTF-8 count. With ONLY_FOR_BLOB the test prints CLI-TEST-SKIPPED and passes unless
+# that blob has the given SHA-256: expected outputs of whole searches hold for one sky only.
+
+set(arguments "")
+set(seen_separator FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(seen_separator)
+    list(APPEND arguments "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(seen_separator TRUE)
+  endif()
+endforeach()
+
+if(ONLY_FOR_BLOB)
+  file(SHA256 "${ONLY_FOR_BLOB}" blob_hash)
+  if(NOT blob_hash STREQUAL ONLY_FOR_SHA256)
+    message("CLI-TEST-SKIPPED: the expected output belongs to another catalog blob")
+    return()
+  endif()
+endif()
+
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(out "${WORK_DIR}/stdout")
+set(err "${WORK_DIR}/stderr")
+execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${arguments}
+                OUTPUT_FILE "${out}" ERROR_FILE "${err}" RESULT_VARIABLE status)
+
+set(failures "")
+if(NOT status STREQUAL EXPECT_EXIT)
+  string(APPEND failures "exit status ${status}, expected ${EXPECT_EXIT}\n")
+endif()
+
+function(check_stream stream file expected_file expected_text)
+  file(READ "${file}" actual)
+  if(expected_file)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${file}" "${expected_file}"
+                    RESULT_VARIABLE differ)
+    if(differ)
+      set(failures "${failures}${stream} differs from ${expected_file}:\n${actual}\n" PARENT_SCOPE)
+    endif()
+  elseif(NOT expected_text STREQUAL "")
+    string(FIND "${actual}" "${expected_text}" at)
+    if(at EQUAL -1)
+      set(failures "${failures}${stream} lacks \"${expected_text}\":\n${actual}\n" PARENT_SCOPE)
+    endif()
+  elseif(NOT actual STREQUAL "")
+    set(failures "${failures}${stream} should be empty:\n${actual}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
+check_stream(stdout "${out}" "${EXPECT_STDOUT_FILE}" "${EXPECT_STDOUT_CONTAINS}")
+check_stream(stderr "${err}" "${EXPECT_STDERR_FILE}" "${EXPECT_STDERR_CONTAINS}")
+
+if(failures)
+  list(JOIN arguments " " shown)
+  message(FATAL_ERROR "malvoran-cli ${shown}\n${failures}")
+endif()

@@ -1,0 +1,27 @@
+// Fuzzes the reading of the numeric query fields on arbitrary UTF-16 text.
+#include <cmath>
+
+#include "app/number_field.h"
+#include "fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::wstring text = wideFromBytes(data, size);
+    const std::wstring asRead = fieldTextAsRead(text);
+    if (text.size() >= kFieldTextLimitUnits) FUZZ_CHECK(asRead.empty());
+
+    struct Range {
+        double low, high;
+    };
+    for (Range range : {Range{0, 360}, Range{-90, 90}, Range{0.01, 5}}) {
+        const std::optional<double> value = parseNumberFieldText(text, range.low, range.high);
+        if (!value) continue;
+        FUZZ_CHECK(std::isfinite(*value) && *value >= range.low && *value <= range.high);
+        // The whole-field reading is the reading of the trimmed text.
+        FUZZ_CHECK(parseNumberText(asRead, range.low, range.high) == value);
+        // Either decimal point reads the same number.
+        std::wstring swapped = asRead;
+        for (wchar_t& c : swapped) c = c == L',' ? L'.' : c == L'.' ? L',' : c;
+        FUZZ_CHECK(parseNumberText(swapped, range.low, range.high) == value);
+    }
+    return 0;
+}
