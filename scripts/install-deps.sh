@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make git zlib1g-dev            # native build and the converter's gzip input
+  clang libclang-rt-dev                     # the sanitizer and fuzzing builds
   googletest libgtest-dev libbenchmark-dev  # core tests and benchmarks
   libnanoflann-dev                          # the benchmarks' KD-tree baseline
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows build

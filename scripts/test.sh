@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both targets and runs every test: natively, then the
-# Windows test executables under Wine.
+# Installs what is missing, builds both targets and runs every test: natively, the Windows
+# test executables under Wine, the native tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a few seconds.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -11,3 +12,10 @@ echo "== native tests"
 ctest --test-dir "$here/build/native" --output-on-failure -j "$(nproc)"
 echo "== Windows tests under Wine"
 ctest --test-dir "$here/build/windows" --output-on-failure
+echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+CC=clang CXX=clang++ cmake -S "$here" -B "$here/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMALVORAN_SANITIZE=ON -DMALVORAN_CATALOG_BLOB="$here/build/native/catalog.blob" >/dev/null
+cmake --build "$here/build/sanitize" -j "$(nproc)"
+ctest --test-dir "$here/build/sanitize" --output-on-failure -j "$(nproc)"
+echo "== fuzz targets, briefly"
+bash "$here/scripts/fuzz.sh" 5
