@@ -1,0 +1,136 @@
+// A blob whose cell table is valid but whose records hold garbage: it passes the start-up
+// checks by design, so searching and formatting must cope with whatever the records hold.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "app/app_state.h"
+#include "present/value_format.h"
+#include "search/cone_search.h"
+#include "search/identifier_lookup.h"
+#include "search/identifier_query.h"
+
+namespace {
+
+uint64_t nextRandom(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Values that a damaged record may hold where a magnitude or motion belongs.
+const float kOddFloats[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::bit_cast<float>(0x7FC00001u), std::bit_cast<float>(0xFFC00000u),
+                            std::bit_cast<float>(0x7F800001u), -0.0f, 1e-45f, 3.4e38f, -3.4e38f};
+const int64_t kOddPositions[] = {INT64_MIN, INT64_MAX, -1, 36'000'000'000, 9'000'000'001, -9'000'000'001,
+                                 4'611'686'018'427'387'904};
+const char* const kOddTycs[] = {"------------", "9502 00209 x", "99999999999 ", "-2147483649 ", "            ",
+                                "+1 -2 +3    ", "1\t2\n3      ", "\0\0\0\0\0\0\0\0\0\0\0\0", "abcdefghijkl"};
+
+// The same table as a valid blob, random bytes in every record, and one odd value in each
+// field of every fourth record.
+const std::vector<unsigned char>& damagedBlob() {
+    static const std::vector<unsigned char> blob = [] {
+        std::vector<unsigned char> bytes(kBlobBytes);
+        for (uint32_t c = 0; c <= kCellCount; ++c) {
+            uint32_t entry = static_cast<uint32_t>(uint64_t{kRecordCount} * c / kCellCount);
+            std::memcpy(bytes.data() + 4 * c, &entry, 4);
+        }
+        uint64_t state = 2026;
+        for (size_t at = kIndexBytes; at + 8 <= bytes.size(); at += 8) {
+            uint64_t v = nextRandom(state);
+            std::memcpy(bytes.data() + at, &v, 8);
+        }
+        for (uint32_t n = 0; n < kRecordCount; n += 4) {
+            unsigned char* r = bytes.data() + kIndexBytes + size_t{n} * kRecordBytes;
+            const uint64_t pick = nextRandom(state);
+            std::memcpy(r + offsetof(StarRecord, raE8), &kOddPositions[pick % std::size(kOddPositions)], 8);
+            std::memcpy(r + offsetof(StarRecord, decE8), &kOddPositions[(pick >> 8) % std::size(kOddPositions)], 8);
+            for (size_t field = 0; field < 4; ++field)
+                std::memcpy(r + offsetof(StarRecord, bt) + 4 * field,
+                            &kOddFloats[(pick >> (16 + 4 * field)) % std::size(kOddFloats)], 4);
+            std::memcpy(r + offsetof(StarRecord, tyc), kOddTycs[(pick >> 40) % std::size(kOddTycs)], 12);
+        }
+        return bytes;
+    }();
+    return blob;
+}
+
+class DamagedCatalog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::optional<Catalog> catalog = validateCatalogBlob(damagedBlob().data(), damagedBlob().size());
+        ASSERT_TRUE(catalog.has_value()) << "the table is valid, so the blob is accepted";
+        appState.catalog = *catalog;
+        appState.loaded = true;
+    }
+    void TearDown() override { appState.currentResults = MatchList{}; }
+
+    // Every cell of every row in both modes: no crash, no read outside the record, bounded text.
+    static void formatAllRows() {
+        for (size_t row = 0; row < appState.currentResults.size(); ++row) {
+            for (uint32_t kind = 0; kind <= 8; ++kind) {
+                for (FormatMode mode : {FormatMode::Display, FormatMode::Export}) {
+                    std::wstring text = formatCell(row, kind, mode);
+                    ASSERT_LT(text.size(), 64u) << "row " << row << " kind " << kind;
+                }
+            }
+        }
+    }
+};
+
+TEST_F(DamagedCatalog, ConeSearchesStayWithinRangeAndFormat) {
+    struct Cone { double raDeg, decDeg, radiusDeg; };
+    for (Cone cone : {Cone{56.75, 24.12, 5}, Cone{0, 90, 5}, Cone{0, -90, 5}, Cone{359.9, 0, 0.01}, Cone{180, 0, 5}}) {
+        MatchList matches = coneSearch(appState.catalog, cone.raDeg, cone.decDeg, cone.radiusDeg);
+        for (size_t i = 0; i < matches.size(); ++i) {
+            ASSERT_LT(matches[i].record, kRecordCount);
+            ASSERT_TRUE(matches[i].separation >= 0 && matches[i].separation <= cone.radiusDeg * 60 + 1e-9);
+            if (i > 0) {
+                ASSERT_FALSE(matchLess(matches[i], matches[i - 1]));
+            }
+        }
+        appState.mode = SearchMode::SkyRegion;
+        appState.currentResults = std::move(matches);
+        formatAllRows();
+    }
+}
+
+TEST_F(DamagedCatalog, OddValuesShowTheMissingMark) {
+    // Record 0 got the odd values picked first; find rows whose fields are not finite.
+    appState.mode = SearchMode::Identifier;
+    uint32_t checked = 0;
+    for (uint32_t n = 0; n < kRecordCount && checked < 200; n += 4) {
+        StarRecord r = readRecord(appState.catalog.records + n);
+        appState.currentResults.entries.assign(1, Match{n, 0});
+        for (auto [value, kind] : {std::pair{r.bt, uint32_t{BtColumn}}, std::pair{r.vt, uint32_t{VtColumn}},
+                                   std::pair{r.pmRa, uint32_t{PmRaColumn}}, std::pair{r.pmDec, uint32_t{PmDecColumn}}}) {
+            if (std::isfinite(value)) continue;
+            EXPECT_EQ(formatCell(0, kind, FormatMode::Display), L"\u2014");
+            EXPECT_EQ(formatCell(0, kind, FormatMode::Export), L"");
+            ++checked;
+        }
+        const std::wstring tyc = formatCell(0, TycColumn, FormatMode::Display);
+        EXPECT_TRUE(tyc == L"\u2014" || tyc.rfind(L"TYC ", 0) == 0) << n;
+    }
+    EXPECT_GT(checked, 100u);
+}
+
+TEST_F(DamagedCatalog, IdentifierLookupsScanWithoutTrouble) {
+    for (const wchar_t* text : {L"TYC 9502-209-1", L"HIP 1007", L"TYC 1-1-1", L"HIP 120404"}) {
+        std::optional<IdQuery> query = parseIdQuery(text);
+        ASSERT_TRUE(query.has_value());
+        MatchList matches = findByIdentifier(appState.catalog, *query);
+        for (size_t i = 0; i < matches.size(); ++i) ASSERT_LT(matches[i].record, kRecordCount);
+        appState.mode = SearchMode::Identifier;
+        appState.currentResults = std::move(matches);
+        formatAllRows();
+    }
+}
+
+}  // namespace
