@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev  # core tests and benchmarks
   libnanoflann-dev                          # the benchmarks' KD-tree baseline
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows build
-  wine wine64 xvfb xdotool xclip imagemagick            # running and driving it on Linux
+  wine wine64 xvfb xauth xdotool xclip imagemagick      # running and driving it on Linux
 )
 
 missing=()

@@ -1,0 +1,132 @@
+// The main dialog: its initialisation, colours and the routing of commands and notifications
+// to the operations that own them.
+#include "app/main_dialog.h"
+
+#include <commctrl.h>
+
+#include "app/field_events.h"
+#include "app/interface_texts.h"
+#include "app/query_fields.h"
+#include "app/resource.h"
+#include "app/results_table.h"
+#include "app/search_command.h"
+#include "app/win_controls.h"
+
+namespace {
+
+constexpr COLORREF kBackground = RGB(245, 240, 226);
+constexpr COLORREF kHeadingText = RGB(95, 48, 68);  // title and status line
+constexpr COLORREF kBodyText = RGB(44, 80, 76);     // every other static control
+
+// Heights in pixels: the 96-DPI height scaled in single precision and truncated toward zero.
+HFONT createDialogFont(float scale, float height96, int weight, const wchar_t* face) {
+    const int height = static_cast<int>(scale * height96);
+    return CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, face);
+}
+
+void initMainDialog(HWND window) {
+    appState.dialog = window;
+    // The edit keystroke filter is installed here once it exists.
+    appState.resultsTable = DlgItem(IDC_RESULTS);
+
+    const float scale = static_cast<float>(GetDpiForWindow(window)) / 96.0f;
+    SendMessageW(window, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP))));
+    appState.titleFont = createDialogFont(scale, -26.0f, FW_BOLD, L"Georgia");
+    appState.statusFont = createDialogFont(scale, -14.0f, FW_SEMIBOLD, L"Segoe UI");
+    SendMessageW(DlgItem(IDC_TITLE), WM_SETFONT, reinterpret_cast<WPARAM>(appState.titleFont), TRUE);
+    SendMessageW(DlgItem(IDC_STATUS), WM_SETFONT, reinterpret_cast<WPARAM>(appState.statusFont), TRUE);
+    appState.backgroundBrush = CreateSolidBrush(kBackground);
+
+    initResultsTable();
+    applyInterfaceTexts();
+    fillDefaultFields();
+    setSearchMode(SearchMode::SkyRegion);
+
+    if (loadCatalog()) {
+        runSearch();
+        return;
+    }
+    appState.loaded = false;
+    publishResults(MatchList{});
+    DlgItemEnable(IDC_SEARCH, false);
+    DlgItemSetText(IDC_STATUS, appState.language == UiLanguage::Spanish
+                                   ? L"El cat\u00E1logo no est\u00E1 disponible. Restaura el ejecutable completo."
+                                   : L"Embedded catalog unavailable. Restore the complete executable.");
+}
+
+// WM_COMMAND; the rows are tried in this order and the first that fits decides.
+INT_PTR onCommand(HWND window, WORD code, WORD id) {
+    if (code == EN_CHANGE) return onFieldEdited(id) ? TRUE : FALSE;
+    if (code != 0) return FALSE;
+    if (id == IDCANCEL) {
+        EndDialog(window, 0);
+        return TRUE;
+    }
+    if (!appState.loaded) return FALSE;  // the Unavailable state ignores every other command
+    switch (id) {
+    case IDOK:
+    case IDC_SEARCH:
+        runSearch();
+        return TRUE;
+    case IDC_MODE_REGION:
+    case IDC_MODE_IDENT:
+        onModeButton(id);
+        return TRUE;
+    case IDC_SEARCH_NEARBY:  // "Search nearby" connects here
+    case IDC_COPY_TABLE:     // "Copy table" connects here
+    default:
+        return TRUE;
+    }
+}
+
+// WM_NOTIFY: only the results table is listened to.
+void onNotify(const NMHDR* header) {
+    if (header->hwndFrom != appState.resultsTable) return;
+    if (header->code == LVN_GETDISPINFOW)
+        supplyCellText(reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(header)));
+    else if (header->code == LVN_ITEMCHANGED)
+        updateDetails();
+}
+
+INT_PTR staticColours(HDC dc, HWND control) {
+    SetBkMode(dc, TRANSPARENT);
+    const int id = GetDlgCtrlID(control);
+    SetTextColor(dc, id == IDC_TITLE || id == IDC_STATUS ? kHeadingText : kBodyText);
+    return reinterpret_cast<INT_PTR>(appState.backgroundBrush);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        initMainDialog(window);
+        return TRUE;
+    case WM_COMMAND:
+        return onCommand(window, HIWORD(wParam), LOWORD(wParam));
+    case WM_NOTIFY:
+        onNotify(reinterpret_cast<const NMHDR*>(lParam));
+        return FALSE;
+    case WM_SETTINGCHANGE:
+        detectUiLanguage();
+        applyInterfaceTexts();
+        if (appState.loaded) runSearch();
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        return staticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_CTLCOLORDLG:
+        return reinterpret_cast<INT_PTR>(appState.backgroundBrush);
+    case WM_CLOSE:
+        EndDialog(window, 0);
+        return TRUE;
+    case WM_DESTROY:
+        DeleteObject(appState.titleFont);
+        DeleteObject(appState.statusFont);
+        DeleteObject(appState.backgroundBrush);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,20 @@
+// The query fields of the dialog: reading and checking them, the mode that decides which are
+// shown, and their start-up contents.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+
+// The field's text without surrounding blanks; a text of 140 units or more reads as empty.
+std::wstring readFieldText(int controlId);
+
+// The field's number within [low, high], or nothing.
+std::optional<double> parseNumberField(int controlId, double low, double high);
+
+// Stores the mode, checks its radio button and shows its fields, hiding the others.
+void setSearchMode(SearchMode mode);
+
+// RA 56.75, Dec 24.12, radius 0.35 (with the user's decimal separator) and TYC 9502-209-1.
+void fillDefaultFields();
