@@ -8,19 +8,29 @@
 #include "app/results_table.h"
 #include "app/win_controls.h"
 
+UiLanguage decideUiLanguage(LANGID defaultUiLanguage, ULONG preferredCount, LCID firstNameLcid) {
+    const LANGID language = preferredCount != 0 && firstNameLcid != 0 ? LOWORD(firstNameLcid) : defaultUiLanguage;
+    // The primary language is the low 10 bits; Catalan, Basque and the rest read as English.
+    return (language & 0x3FF) == LANG_SPANISH ? UiLanguage::Spanish : UiLanguage::English;
+}
+
 void detectUiLanguage() {
-    LANGID language = GetUserDefaultUILanguage();
+    const UiLanguageSources& sources = uiLanguageSources;
+    const LANGID defaultLanguage = sources.userDefaultUiLanguage();
     ULONG count = 0;
     ULONG sizeChars = 0;
-    // The first preferred language decides when it names a locale; otherwise the default.
-    if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &sizeChars) && sizeChars > 1) {
+    ULONG listedCount = 0;  // names in the list, once it has been read
+    LCID firstNameLcid = 0;
+    // First the size of the list, then the list; only its first name is ever looked at.
+    if (sources.userPreferredUiLanguages(MUI_LANGUAGE_NAME, &count, nullptr, &sizeChars) && sizeChars > 1) {
         std::vector<wchar_t> names(sizeChars, L'\0');
-        if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &sizeChars) && count != 0) {
-            LCID lcid = LocaleNameToLCID(names.data(), LOCALE_ALLOW_NEUTRAL_NAMES);
-            if (lcid != 0) language = LOWORD(lcid);
+        if (sources.userPreferredUiLanguages(MUI_LANGUAGE_NAME, &count, names.data(), &sizeChars) && count != 0) {
+            listedCount = count;
+            // Neutral names such as "es" are accepted as well as "es-ES".
+            firstNameLcid = sources.localeNameToLcid(names.data(), LOCALE_ALLOW_NEUTRAL_NAMES);
         }
     }
-    appState.language = (language & 0x3FF) == LANG_SPANISH ? UiLanguage::Spanish : UiLanguage::English;
+    appState.language = decideUiLanguage(defaultLanguage, listedCount, firstNameLcid);
     SetThreadUILanguage(appState.language == UiLanguage::Spanish ? 0x0C0A : 0x0409);
 }
 

@@ -4,12 +4,15 @@
 
 #include <commctrl.h>
 
+#include "app/copy_table.h"
+#include "app/edit_filter.h"
 #include "app/field_events.h"
 #include "app/interface_texts.h"
 #include "app/query_fields.h"
 #include "app/resource.h"
 #include "app/results_table.h"
 #include "app/search_command.h"
+#include "app/search_nearby.h"
 #include "app/win_controls.h"
 
 namespace {
@@ -27,7 +30,7 @@ HFONT createDialogFont(float scale, float height96, int weight, const wchar_t* f
 
 void initMainDialog(HWND window) {
     appState.dialog = window;
-    // The edit keystroke filter is installed here once it exists.
+    installEditFilters();
     appState.resultsTable = DlgItem(IDC_RESULTS);
 
     const float scale = static_cast<float>(GetDpiForWindow(window)) / 96.0f;
@@ -74,8 +77,12 @@ INT_PTR onCommand(HWND window, WORD code, WORD id) {
     case IDC_MODE_IDENT:
         onModeButton(id);
         return TRUE;
-    case IDC_SEARCH_NEARBY:  // "Search nearby" connects here
-    case IDC_COPY_TABLE:     // "Copy table" connects here
+    case IDC_SEARCH_NEARBY:
+        searchNearby();
+        return TRUE;
+    case IDC_COPY_TABLE:
+        copyTable();
+        return TRUE;
     default:
         return TRUE;
     }

@@ -9,6 +9,7 @@ packages=(
   libnanoflann-dev                          # the benchmarks' KD-tree baseline
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows build
   wine wine64 xvfb xauth xdotool xclip imagemagick      # running and driving it on Linux
+  locales-all                               # the user locales the language tests run in
 )
 
 missing=()

@@ -1,9 +1,15 @@
 // The modal test harness for the main dialog.
 #include "tests/dialog/dialog_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/app_state.h"
+#include "app/interface_texts.h"
 #include "app/main_dialog.h"
 #include "app/resource.h"
 
@@ -39,7 +45,56 @@ INT_PTR CALLBACK harnessProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return result;
 }
 
+std::wstring pretendedLanguageList;  // one name and the list's closing 0
+
+BOOL WINAPI pretendedPreferredUiLanguages(DWORD, PULONG count, PZZWSTR buffer, PULONG sizeChars) {
+    const ULONG needed = static_cast<ULONG>(pretendedLanguageList.size() + 1);
+    *count = 1;
+    if (buffer == nullptr) {
+        *sizeChars = needed;
+        return TRUE;
+    }
+    if (*sizeChars < needed) return FALSE;
+    std::copy_n(pretendedLanguageList.c_str(), needed, buffer);
+    *sizeChars = needed;
+    return TRUE;
+}
+
 }  // namespace
+
+void pretendPreferredUiLanguage(const wchar_t* name) {
+    if (name == nullptr) {
+        uiLanguageSources = UiLanguageSources{};
+        return;
+    }
+    pretendedLanguageList = std::wstring(name) + L'\0';
+    uiLanguageSources.userPreferredUiLanguages = pretendedPreferredUiLanguages;
+}
+
+std::wstring clipboardText() {
+    if (!OpenClipboard(nullptr)) return L"<unavailable>";
+    std::wstring text = L"<none>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = units;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void putClipboardText(const std::wstring& text) {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(GlobalLock(block), text.c_str(), bytes);
+        GlobalUnlock(block);
+        if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
+    }
+    CloseClipboard();
+}
 
 INT_PTR runDialog(const std::vector<DialogStep>& steps) {
     // A fresh process state for every dialog, as a new process would have.
@@ -47,11 +102,15 @@ INT_PTR runDialog(const std::vector<DialogStep>& steps) {
     appState.mode = SearchMode::SkyRegion;
     appState.loaded = false;
     appState.currentResults = MatchList{};
+    // The language is decided before the dialog exists, as the entry point does.
+    detectUiLanguage();
     currentSteps = &steps;
     INITCOMMONCONTROLSEX controls{8, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, harnessProc, 0);
     currentSteps = nullptr;
+    // Without this the steps, and every expectation in them, would silently not run.
+    if (result == -1) ADD_FAILURE() << "the dialog could not be created";
     return result;
 }
 

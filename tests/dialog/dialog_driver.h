@@ -35,3 +35,13 @@ void setFieldText(int id, const std::wstring& text);
 void clickButton(int id);
 // A key pressed in the control that has the focus, through the dialog's own keyboard handling.
 void postKey(HWND dialog, UINT virtualKey);
+
+// Makes the language detection see a preferred-language list of the one name given, as if the
+// user had chosen it; null gives the real platform answers back.
+void pretendPreferredUiLanguage(const wchar_t* name);
+
+// The clipboard's Unicode text as another program would read it; "<unavailable>" when the
+// clipboard cannot be opened, "<none>" when it holds no text.
+std::wstring clipboardText();
+// Replaces the clipboard's content with the text.
+void putClipboardText(const std::wstring& text);

@@ -61,3 +61,23 @@ TEST(UnavailableDialog, IgnoresEveryCommandButCancel) {
     });
     EXPECT_EQ(result, 0);
 }
+
+TEST(UnavailableDialog, ALanguageChangeRelabelsButKeepsTheMessageOfStartUp) {
+    pretendPreferredUiLanguage(L"es-ES");
+    runDialog({[](HWND dialog) {
+        EXPECT_EQ(appState.language, UiLanguage::Spanish);
+        const std::wstring spanish = L"El cat\u00E1logo no est\u00E1 disponible. Restaura el ejecutable completo.";
+        EXPECT_EQ(controlText(IDC_STATUS), spanish);
+        EXPECT_EQ(controlText(IDC_SEARCH), L"Buscar");
+
+        pretendPreferredUiLanguage(L"en-US");
+        EXPECT_EQ(mainDialogProc(dialog, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl")), TRUE);
+        EXPECT_EQ(appState.language, UiLanguage::English);
+        EXPECT_EQ(controlText(IDC_SEARCH), L"Search");
+        EXPECT_EQ(controlText(IDC_MODE_REGION), L"Sky region");
+        EXPECT_EQ(controlText(IDC_STATUS), spanish);  // nothing sets it again
+        EXPECT_FALSE(isEnabled(IDC_SEARCH));
+        EXPECT_EQ(rowCount(), 0);
+    }});
+    pretendPreferredUiLanguage(nullptr);
+}

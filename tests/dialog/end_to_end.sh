@@ -1,22 +1,47 @@
 #!/usr/bin/env bash
 # End-to-end run of Malvoran.exe on the display in $DISPLAY (the test runs it under xvfb-run):
-# waits for the dialog, types a sky region into the fields with xdotool, presses Enter, reads
-# the status and details lines back with malvoran-peek, presses Escape and expects exit code 0.
+# waits for the dialog, types a sky region into the fields with xdotool, presses Enter, picks
+# the second row with the keyboard, clicks "Search nearby" and "Copy table" with the mouse,
+# reads the status and details lines back with malvoran-peek and the clipboard with xclip,
+# presses Escape and expects exit code 0. LANGUAGE says which texts to expect: English (with a
+# full stop, as in the C locale) or Spanish (with a comma, as in es_ES).
 #
-#   end_to_end.sh MALVORAN_EXE PEEK_EXE
+#   end_to_end.sh MALVORAN_EXE PEEK_EXE [English|Spanish]
 set -euo pipefail
 exe=$1
 peek=$2
+language=${3:-English}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 wine_run="$here/scripts/wine-run.sh"
 
+if [ "$language" = Spanish ]; then
+    sep=,
+    count_prefix="Resultados"
+    region_suffix="Por distancia al centro"
+    edited="Pulsa Buscar para aplicar los cambios."
+    copied="Se han copiado los resultados separados por tabuladores."
+else
+    sep=.
+    count_prefix="Matches"
+    region_suffix="Nearest to center first"
+    edited="Press Search to apply your changes."
+    copied="Copied all result rows as a tab-separated table."
+fi
+num() { printf '%s' "${1//./$sep}"; }  # a number as it reads on screen
+
 fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
-peek() { "$wine_run" "$peek" "$1" | tr -d '\r'; }
+peek() { "$wine_run" "$peek" "$@" | tr -d '\r'; }
 expect_text() {  # control id, expected text
     local actual
     actual=$(peek "$1")
     [ "$actual" = "$2" ] || fail "control $1 reads '$actual', expected '$2'"
     echo "ok: control $1 reads '$2'"
+}
+click() {  # control id: a left click in the middle of the control
+    local x y
+    read -r x y < <(peek "$1" center)
+    xdotool mousemove --sync "$x" "$y" click 1
+    sleep 0.5
 }
 
 started=$(date +%s%N)
@@ -34,10 +59,11 @@ done
 [ -n "$window" ] || fail "no Malvoran window after 12 s"
 echo "dialog shown $(( ($(date +%s%N) - started) / 1000000 )) ms after the start of the process"
 
-expect_text 141 "Matches   17   ·   Nearest to center first"
+expect_text 141 "$count_prefix   17   ·   $region_suffix"
+expect_text 135 "$(num 0.35)"
 
 # The focus starts on the "Sky region" button; Tab moves to each field, selecting its text,
-# so typing replaces it.
+# so typing replaces it. Both decimal points are accepted whatever the locale.
 xdotool windowfocus --sync "$window"
 xdotool key --delay 50 Tab
 xdotool type --delay 20 '3.14142312'
@@ -46,12 +72,41 @@ xdotool type --delay 20 -- '-88.36287286'
 xdotool key --delay 50 Tab
 xdotool type --delay 20 '0,25'
 sleep 0.3
-expect_text 141 "Press Search to apply your changes."
+expect_text 141 "$edited"
 xdotool key Return
 sleep 0.5
-expect_text 141 "Matches   13   ·   Nearest to center first"
+expect_text 141 "$count_prefix   13   ·   $region_suffix"
 expect_text 133 "3.14142312"
-expect_text 143 "BT − VT   0.070     |     μRA*   14.3     μDec   2.0   mas/yr"
+expect_text 143 "BT − VT   $(num 0.070)     |     μRA*   $(num 14.3)     μDec   $(num 2.0)   mas/yr"
+
+# Tab past the Search button into the table; Down selects the second row, TYC 9502-246-1.
+xdotool key --delay 80 Tab Tab Down
+sleep 0.3
+expect_text 143 "BT − VT   $(num 1.402)     |     μRA*   $(num -1.4)     μDec   $(num -8.9)   mas/yr"
+click 144  # Search nearby
+expect_text 133 "$(num 5.89144091)"
+expect_text 134 "$(num -88.34930838)"
+expect_text 135 "$(num 0.25)"
+status=$(peek 141)
+[[ "$status" =~ ^"$count_prefix   "[0-9]+"   ·   $region_suffix"$ ]] || fail "status after Search nearby: '$status'"
+echo "ok: status after Search nearby reads '$status'"
+expect_text 143 "BT − VT   $(num 1.402)     |     μRA*   $(num -1.4)     μDec   $(num -8.9)   mas/yr"
+
+click 145  # Copy table
+expect_text 141 "$copied"
+clip=$(mktemp)
+xclip -o -selection clipboard > "$clip" || fail "nothing on the clipboard"
+header=$'TYC\tHIP\tRA_ICRS_deg\tDec_ICRS_deg\tBT_mag\tVT_mag\tSeparation_arcmin\tPM_RAcosDec_mas_yr\tPM_Dec_mas_yr'
+first=$'TYC 9502-246-1\t\t5.89144091\t-88.34930838\t13.651\t12.249\t0.000\t-1.4\t-8.9'
+lines=$(tr -d '\r' < "$clip" | wc -l)
+count=${status#"$count_prefix   "}
+count=${count%%" "*}
+[ "$(tr -d '\r' < "$clip" | sed -n 1p)" = "$header" ] || fail "clipboard header: $(sed -n 1p "$clip" | od -c | head -3)"
+[ "$(tr -d '\r' < "$clip" | sed -n 2p)" = "$first" ] || fail "clipboard line 2: $(sed -n 2p "$clip" | od -c | head -5)"
+[ "$lines" -eq $((count + 1)) ] || fail "clipboard has $lines lines for $count results"
+grep -q ',' "$clip" && fail "the clipboard text holds a comma"
+echo "ok: the clipboard holds the header and $count result lines, first $(tr -d '\r' < "$clip" | sed -n 2p | tr '\t' '|')"
+rm -f "$clip"
 
 xdotool key Escape
 set +e

@@ -1,7 +1,8 @@
-// Prints, in UTF-8, the text of one control of the running Malvoran dialog, for the end-to-end
-// test that drives Malvoran.exe from outside.
+// Prints, in UTF-8, the text of one control of the running Malvoran dialog, or with "center"
+// the screen position of the control's centre as "x y", for the end-to-end test that drives
+// Malvoran.exe from outside.
 //
-//   malvoran-peek CONTROL_ID
+//   malvoran-peek CONTROL_ID [center]
 #include <windows.h>
 
 #include <cstdio>
@@ -9,8 +10,8 @@
 #include <string>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: malvoran-peek CONTROL_ID\n");
+    if (argc != 2 && !(argc == 3 && std::wstring(argv[2]) == L"center")) {
+        std::fprintf(stderr, "usage: malvoran-peek CONTROL_ID [center]\n");
         return 2;
     }
     HWND dialog = FindWindowW(nullptr, L"Malvoran");
@@ -22,6 +23,12 @@ int wmain(int argc, wchar_t** argv) {
     if (control == nullptr) {
         std::fprintf(stderr, "malvoran-peek: no control %ls\n", argv[1]);
         return 1;
+    }
+    if (argc == 3) {
+        RECT box{};
+        GetWindowRect(control, &box);
+        std::printf("%ld %ld\n", (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        return 0;
     }
     wchar_t text[512] = {};
     SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
