@@ -20,13 +20,13 @@ enum class SearchMode : uint8_t { SkyRegion = 0, Identifier = 1 };
 enum class UiLanguage : uint8_t { English = 0, Spanish = 1 };
 
 struct AppState {
-    UiLanguage language = UiLanguage::English;
+    UiLanguage uiLanguage = UiLanguage::English;
     HWND dialog = nullptr;          // the main dialog
     HWND resultsTable = nullptr;    // its IDC_RESULTS list view
     HFONT titleFont = nullptr;      // IDC_TITLE; the dialog deletes it on WM_DESTROY
     HFONT statusFont = nullptr;     // IDC_STATUS; likewise
     HBRUSH backgroundBrush = nullptr;  // dialog and static backgrounds; likewise
-    SearchMode mode = SearchMode::SkyRegion;
+    SearchMode searchMode = SearchMode::SkyRegion;
     bool loaded = false;         // true once loadCatalog has accepted the blob
     Catalog catalog{};           // meaningful only while loaded
     MatchList currentResults;    // the rows of the results table

@@ -45,7 +45,7 @@ bool handToClipboard(const std::wstring& text) {
 void copyTable() {
     if (appState.currentResults.empty()) return;
     const bool copied = handToClipboard(exportTableText());
-    const bool spanish = appState.language == UiLanguage::Spanish;
+    const bool spanish = appState.uiLanguage == UiLanguage::Spanish;
     if (copied)
         DlgItemSetText(IDC_STATUS, spanish ? L"Se han copiado los resultados separados por tabuladores."
                                            : L"Copied all result rows as a tab-separated table.");

@@ -19,7 +19,7 @@ bool onFieldEdited(int controlId) {
         controlId != IDC_IDENT_EDIT)
         return false;
     publishResults(MatchList{});
-    DlgItemSetText(IDC_STATUS, appState.language == UiLanguage::Spanish
+    DlgItemSetText(IDC_STATUS, appState.uiLanguage == UiLanguage::Spanish
                                    ? L"Pulsa Buscar para aplicar los cambios."
                                    : L"Press Search to apply your changes.");
     return true;

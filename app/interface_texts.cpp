@@ -30,8 +30,8 @@ void detectUiLanguage() {
             firstNameLcid = sources.localeNameToLcid(names.data(), LOCALE_ALLOW_NEUTRAL_NAMES);
         }
     }
-    appState.language = decideUiLanguage(defaultLanguage, listedCount, firstNameLcid);
-    SetThreadUILanguage(appState.language == UiLanguage::Spanish ? 0x0C0A : 0x0409);
+    appState.uiLanguage = decideUiLanguage(defaultLanguage, listedCount, firstNameLcid);
+    SetThreadUILanguage(appState.uiLanguage == UiLanguage::Spanish ? 0x0C0A : 0x0409);
 }
 
 namespace {
@@ -67,7 +67,7 @@ constexpr ControlText kColumnHeaders[kTableColumnCount] = {
 };
 
 const wchar_t* inCurrentLanguage(const ControlText& text) {
-    return appState.language == UiLanguage::Spanish ? text.spanish : text.english;
+    return appState.uiLanguage == UiLanguage::Spanish ? text.spanish : text.english;
 }
 
 }  // namespace

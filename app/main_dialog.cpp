@@ -54,7 +54,7 @@ void initMainDialog(HWND window) {
     appState.loaded = false;
     publishResults(MatchList{});
     DlgItemEnable(IDC_SEARCH, false);
-    DlgItemSetText(IDC_STATUS, appState.language == UiLanguage::Spanish
+    DlgItemSetText(IDC_STATUS, appState.uiLanguage == UiLanguage::Spanish
                                    ? L"El cat\u00E1logo no est\u00E1 disponible. Restaura el ejecutable completo."
                                    : L"Embedded catalog unavailable. Restore the complete executable.");
 }

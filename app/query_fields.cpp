@@ -19,7 +19,7 @@ std::optional<double> parseNumberField(int controlId, double low, double high) {
 }
 
 void setSearchMode(SearchMode mode) {
-    appState.mode = mode;
+    appState.searchMode = mode;
     const bool region = mode == SearchMode::SkyRegion;
     CheckRadioButton(appState.dialog, IDC_MODE_REGION, IDC_MODE_IDENT,
                      region ? IDC_MODE_REGION : IDC_MODE_IDENT);

@@ -40,10 +40,10 @@ void runSearch() {
     if (!appState.loaded) return;
 
     MatchList matches;
-    if (appState.mode == SearchMode::Identifier) {
+    if (appState.searchMode == SearchMode::Identifier) {
         std::optional<IdQuery> query = parseIdQuery(readFieldText(IDC_IDENT_EDIT));
         if (!query) {
-            reportInputError(IDC_IDENT_EDIT, inLanguage(kIdentifierFieldMessage, appState.language));
+            reportInputError(IDC_IDENT_EDIT, inLanguage(kIdentifierFieldMessage, appState.uiLanguage));
             return;
         }
         matches = findByIdentifier(appState.catalog, *query);
@@ -54,7 +54,7 @@ void runSearch() {
             const NumberFieldRule& rule = kSkyRegionFields[field];
             std::optional<double> value = parseNumberField(kSkyRegionFieldIds[field], rule.lowDeg, rule.highDeg);
             if (!value) {
-                reportInputError(kSkyRegionFieldIds[field], inLanguage(rule.message, appState.language));
+                reportInputError(kSkyRegionFieldIds[field], inLanguage(rule.message, appState.uiLanguage));
                 return;
             }
             valuesDeg[field] = *value;
@@ -65,10 +65,10 @@ void runSearch() {
     publishResults(std::move(matches));
 
     if (appState.currentResults.empty())
-        DlgItemSetText(IDC_STATUS, pick(appState.language, L"No catalog entries match this search.",
+        DlgItemSetText(IDC_STATUS, pick(appState.uiLanguage, L"No catalog entries match this search.",
                                         L"Ninguna entrada coincide con la b\u00FAsqueda."));
     else
-        DlgItemSetText(IDC_STATUS, countLine(appState.currentResults.size(), appState.mode, appState.language));
+        DlgItemSetText(IDC_STATUS, countLine(appState.currentResults.size(), appState.searchMode, appState.uiLanguage));
 }
 
 void publishResults(MatchList&& matches) {

@@ -185,7 +185,7 @@ int runCli(const std::vector<CliArgument>& arguments, std::FILE* out, std::FILE*
             writeText(err, toUtf8(kIdentifierFieldMessage.english) + "\n");
             return kExitBadInput;
         }
-        appState.mode = SearchMode::Identifier;
+        appState.searchMode = SearchMode::Identifier;
         matches = findByIdentifier(appState.catalog, *query);
     } else {
         double valuesDeg[3];
@@ -199,7 +199,7 @@ int runCli(const std::vector<CliArgument>& arguments, std::FILE* out, std::FILE*
             }
             valuesDeg[field] = *value;
         }
-        appState.mode = SearchMode::SkyRegion;
+        appState.searchMode = SearchMode::SkyRegion;
         matches = coneSearch(appState.catalog, valuesDeg[RaField], valuesDeg[DecField],
                              valuesDeg[RadiusField]);
     }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(record, data, kRecordBytes);
     double separation = 0;
     if (size >= kRecordBytes + 8) std::memcpy(&separation, data + kRecordBytes, 8);
-    appState.mode = size > kRecordBytes + 8 && (data[kRecordBytes + 8] & 1) ? SearchMode::Identifier : SearchMode::SkyRegion;
+    appState.searchMode = size > kRecordBytes + 8 && (data[kRecordBytes + 8] & 1) ? SearchMode::Identifier : SearchMode::SkyRegion;
     appState.catalog.records = reinterpret_cast<const StarRecord*>(record);
     appState.currentResults.entries.assign(1, Match{0, separation});
 

@@ -129,7 +129,7 @@ std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode) {
         return formatNumber(record.vt, 3, mode);
     case SeparationColumn:
         // The mode of the moment: an identifier search has no centre to measure from.
-        if (appState.mode == SearchMode::Identifier) return missingMark(mode);
+        if (appState.searchMode == SearchMode::Identifier) return missingMark(mode);
         return formatNumber(match.separation, 3, mode);
     case PmRaColumn:
         return formatNumber(record.pmRa, 1, mode);

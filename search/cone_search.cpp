@@ -1,23 +1,40 @@
-// Cone search: whole cells rejected by the distance of their centre, then each star tested.
+// Cone search: the cells that can hold a match, then each of their stars tested exactly.
 #include "search/cone_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "catalog/sky_cell.h"
+
+namespace {
+
+// The clamped haversine from its four factors, in the one order of operations that cell
+// centres and stars share: cos(dec) x cos(centre dec) x sinHalfRa^2 + sinHalfDec^2.
+inline double haversineOfParts(double cosDec, double cosDecCentre, double sinHalfRa,
+                               double sinHalfDec) {
+    double h = cosDec * cosDecCentre * sinHalfRa * sinHalfRa + sinHalfDec * sinHalfDec;
+    if (h > 1) h = 1;
+    else if (h < 0) h = 0;
+    return h;
+}
+
+// sin((aDeg - bDeg) x k x 0.5): the half-angle sine of a difference of coordinates.
+inline double sinHalfDifference(double aDeg, double bDeg) {
+    return std::sin((aDeg - bDeg) * kDegToRad * 0.5);
+}
+
+}  // namespace
 
 ConeCentre makeConeCentre(double raDeg, double decDeg) {
     return ConeCentre{raDeg, decDeg, std::cos(decDeg * kDegToRad)};
 }
 
 double coneHaversine(const ConeCentre& centre, double raDeg, double decDeg) {
-    const double sinHalfDec = std::sin((decDeg - centre.decDeg) * kDegToRad * 0.5);
-    const double sinHalfRa = std::sin((raDeg - centre.raDeg) * kDegToRad * 0.5);
-    double h = std::cos(decDeg * kDegToRad) * centre.cosDec * sinHalfRa * sinHalfRa +
-               sinHalfDec * sinHalfDec;
-    if (h > 1) h = 1;
-    else if (h < 0) h = 0;
-    return h;
+    const double sinHalfDec = sinHalfDifference(decDeg, centre.decDeg);
+    const double sinHalfRa = sinHalfDifference(raDeg, centre.raDeg);
+    return haversineOfParts(std::cos(decDeg * kDegToRad), centre.cosDec, sinHalfRa, sinHalfDec);
 }
 
 double haversineOfRadius(double radiusDeg) {
@@ -48,20 +65,260 @@ std::vector<uint32_t> coneCells(double raDeg, double decDeg, double radiusDeg) {
     return cells;
 }
 
-MatchList coneSearch(const Catalog& catalog, double raDeg, double decDeg, double radiusDeg) {
-    const ConeCentre centre = makeConeCentre(raDeg, decDeg);
-    const double starThreshold = haversineOfRadius(radiusDeg);
-    MatchList matches;
-    for (uint32_t c : coneCells(raDeg, decDeg, radiusDeg)) {
-        const uint32_t end = cellStart(catalog, c + 1);
-        for (uint32_t n = cellStart(catalog, c); n < end; ++n) {
-            const StarRecord* record = catalog.records + n;
-            const double dec = static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg;
-            const double ra = static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg;
-            const double h = coneHaversine(centre, ra, dec);
-            if (h <= starThreshold) matches.entries.push_back(Match{n, separationArcmin(h)});
+namespace {
+
+// Windows on the stored integers keep the trigonometry away from stars that cannot match:
+// a declination window, and within it a right-ascension arc for each declination strip. They
+// are drawn for a window radius a hair larger than the search radius. A star the exact test
+// accepts has h <= hr, so its true distance exceeds the radius by no more than rounding
+// (relative 1e-14 or so, 1e-16 absolute in h), while the window radius adds 1e-6 of the radius
+// plus 1e-6 deg. Rounding in the windows' own arithmetic is as small, so no window ever drops
+// a star that the exact test would keep.
+constexpr double kWindowGrowth = 1e-6;    // relative, added to the radius
+constexpr double kWindowSlackDeg = 1e-6;  // absolute, added to the radius
+constexpr double kE8PerDeg = 1e8;
+// Below this, cos(dec) carries too much relative rounding for the right-ascension bound
+// (within 0.0000573 deg of a pole): such declinations take the full circle.
+constexpr double kSmallestBoundedCos = 1e-6;
+// Declination strips are 2^24 units of 1e-8 deg (0.168 deg) high, or higher when more than
+// kMaxStrips would be needed; a 5 deg search has 60.
+constexpr int kNarrowestStripShift = 24;
+constexpr size_t kMaxStrips = 64;
+
+// A closed arc of right ascension on the stored integers, read modulo the full circle.
+struct RaArc {
+    int64_t loE8;    // where the arc starts, 0 <= loE8 < 360 deg
+    int64_t spanE8;  // its length; a full circle or more holds every right ascension, -1 none
+};
+
+constexpr RaArc kFullCircle{0, kFullCircleE8};
+constexpr RaArc kNoArc{0, -1};
+
+// What one search computes before it looks at any cell or star.
+struct ConeQuery {
+    ConeCentre centre;         // raDeg, decDeg and cq = cos(decDeg x k)
+    double starThreshold;      // hr, haversine of the radius: a star with h <= hr matches
+    double cellThreshold;      // hc, haversine of radius + 5.000001: cells with h <= hc qualify
+    double windowRadiusDeg;    // the radius grown by the window slack
+    double windowThreshold;    // haversine of windowRadiusDeg
+    int64_t decLoE8;           // declination window on the stored integers, both ends included
+    uint64_t decSpanE8;        //   from decLoE8 to decLoE8 + decSpanE8
+    int stripShift;            // strip of a star in the window: (decE8 - decLoE8) >> stripShift
+    size_t stripCount;         // strips covering the window, at most kMaxStrips
+    std::array<RaArc, kMaxStrips> stripArcs;  // the arc holding every match in each strip
+};
+
+// How far raE8 (0 <= raE8 < 360 deg) lies past the start of the arc, in [0, 360 deg).
+inline int64_t raPastStart(const RaArc& arc, int64_t raE8) {
+    const int64_t d = raE8 - arc.loE8;
+    return d < 0 ? d + kFullCircleE8 : d;
+}
+
+bool arcsMeet(const RaArc& a, const RaArc& b) {
+    if (a.spanE8 < 0 || b.spanE8 < 0) return false;
+    return raPastStart(a, b.loE8) <= a.spanE8 || raPastStart(b, a.loE8) <= b.spanE8;
+}
+
+// The arc centred on raDeg with half-width halfWidthDeg, one unit wider at each end than the
+// rounded-out degrees.
+RaArc raArcAround(double raDeg, double halfWidthDeg) {
+    const int64_t lo = static_cast<int64_t>(std::floor((raDeg - halfWidthDeg) * kE8PerDeg)) - 1;
+    const int64_t hi = static_cast<int64_t>(std::ceil((raDeg + halfWidthDeg) * kE8PerDeg)) + 1;
+    if (hi - lo >= kFullCircleE8) return kFullCircle;
+    int64_t start = lo % kFullCircleE8;
+    if (start < 0) start += kFullCircleE8;
+    return RaArc{start, hi - lo};
+}
+
+// The right-ascension arc that holds every match with a declination in [southDeg, northDeg],
+// or no arc when there can be none. At declination dec the haversine is
+// cos(dec) x cq x sin^2(dRa/2) + sin^2(dDec/2), so for a match in that range
+//   sin^2(dRa/2) <= (window threshold - least sin^2(dDec/2)) / (least cos(dec) x cq).
+RaArc raArcOver(const ConeQuery& q, double southDeg, double northDeg) {
+    // The part of the range inside the declination window, and its point nearest the centre.
+    const double windowSouthDeg = std::clamp(q.centre.decDeg - q.windowRadiusDeg, southDeg, northDeg);
+    const double windowNorthDeg = std::clamp(q.centre.decDeg + q.windowRadiusDeg, southDeg, northDeg);
+    const double nearestDeg = std::clamp(q.centre.decDeg, windowSouthDeg, windowNorthDeg);
+    const double sinHalfDec = sinHalfDifference(nearestDeg, q.centre.decDeg);
+    const double raRoom = q.windowThreshold - sinHalfDec * sinHalfDec;  // left for the RA term
+    if (raRoom < 0) return kNoArc;
+    // cos is concave over [-90, 90] deg, so its least value on the part is at one of its ends.
+    const double cosDecLeast = std::min(std::cos(windowSouthDeg * kDegToRad), std::cos(windowNorthDeg * kDegToRad));
+    if (cosDecLeast < kSmallestBoundedCos || q.centre.cosDec < kSmallestBoundedCos) return kFullCircle;
+    const double sinHalfRaSquared = raRoom / (cosDecLeast * q.centre.cosDec);
+    if (sinHalfRaSquared >= 1) return kFullCircle;
+    const double halfWidthDeg = 2 * std::asin(std::sqrt(sinHalfRaSquared)) / kDegToRad;
+    return raArcAround(q.centre.raDeg, halfWidthDeg);
+}
+
+ConeQuery makeConeQuery(double raDeg, double decDeg, double radiusDeg) {
+    ConeQuery q;
+    q.centre = makeConeCentre(raDeg, decDeg);
+    q.starThreshold = haversineOfRadius(radiusDeg);
+    q.cellThreshold = haversineOfRadius(radiusDeg + kCellMarginDeg);
+    q.windowRadiusDeg = radiusDeg * (1 + kWindowGrowth) + kWindowSlackDeg;
+    q.windowThreshold = haversineOfRadius(q.windowRadiusDeg);
+    // A star's distance from the centre is at least its difference in declination.
+    q.decLoE8 = static_cast<int64_t>(std::floor((decDeg - q.windowRadiusDeg) * kE8PerDeg)) - 1;
+    const int64_t decHiE8 = static_cast<int64_t>(std::ceil((decDeg + q.windowRadiusDeg) * kE8PerDeg)) + 1;
+    q.decSpanE8 = static_cast<uint64_t>(decHiE8 - q.decLoE8);
+    q.stripShift = kNarrowestStripShift;
+    while ((q.decSpanE8 >> q.stripShift) >= kMaxStrips) ++q.stripShift;
+    q.stripCount = (q.decSpanE8 >> q.stripShift) + 1;
+    for (size_t s = 0; s < q.stripCount; ++s) {
+        const int64_t southE8 = q.decLoE8 + static_cast<int64_t>(s << q.stripShift);
+        const int64_t northE8 = southE8 + (int64_t{1} << q.stripShift);
+        q.stripArcs[s] = raArcOver(q, static_cast<double>(southE8) * kE8ToDeg, static_cast<double>(northE8) * kE8ToDeg);
+    }
+    return q;
+}
+
+// Consecutive cells of one band whose records phase two tests.
+struct RecordRun {
+    uint32_t first;  // first record of the first cell
+    uint32_t end;    // one past the last record of the last cell
+};
+
+// Phase one, the cells: the runs of records to test, in increasing record order. A cell
+// qualifies when its closed area meets the declination window and the arc of its band (every
+// record lies inside its cell's closed area) and its centre passes hc exactly as the plain
+// cell test computes it; that test's sines and cosines are shared by all cells of a band or
+// of a bin.
+std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
+    std::vector<RecordRun> runs;
+    // Bands whose closed range [band x 5 - 90, band x 5 - 85] meets the declination window,
+    // counted from the south pole in 1e-8 deg.
+    const int64_t windowSouthE8 = std::max<int64_t>(q.decLoE8 + kNinetyDegE8, 0);
+    const int64_t windowNorthE8 =
+        std::min<int64_t>(q.decLoE8 + static_cast<int64_t>(q.decSpanE8) + kNinetyDegE8, 2 * kNinetyDegE8);
+    const uint32_t firstBand = windowSouthE8 == 0 ? 0 : static_cast<uint32_t>((windowSouthE8 - 1) / kCellSizeE8);
+    const uint32_t lastBand = std::min(static_cast<uint32_t>(windowNorthE8 / kCellSizeE8), kBandCount - 1);
+
+    std::array<double, kRaBinCount> sinHalfRaOfBin;  // of each bin's centre; NaN until needed
+    sinHalfRaOfBin.fill(std::numeric_limits<double>::quiet_NaN());
+    for (uint32_t band = firstBand; band <= lastBand; ++band) {
+        const RaArc bandArc = raArcOver(q, band * 5.0 - 90, band * 5.0 - 85);
+        const double centreDecDeg = static_cast<double>(band * 5) - 87.5;
+        const double cosDecOfBand = std::cos(centreDecDeg * kDegToRad);
+        const double sinHalfDecOfBand = sinHalfDifference(centreDecDeg, q.centre.decDeg);
+        bool previousQualified = false;  // bin - 1 of this band ended the last run
+        for (uint32_t bin = 0; bin < kRaBinCount; ++bin) {
+            const bool meetsArc = arcsMeet(bandArc, RaArc{bin * kCellSizeE8, kCellSizeE8});
+            double& sinHalfRa = sinHalfRaOfBin[bin];
+            if (meetsArc && std::isnan(sinHalfRa))
+                sinHalfRa = sinHalfDifference(static_cast<double>(bin * 5) + 2.5, q.centre.raDeg);
+            const bool qualifies = meetsArc && haversineOfParts(cosDecOfBand, q.centre.cosDec, sinHalfRa,
+                                                                sinHalfDecOfBand) <= q.cellThreshold;
+            if (qualifies) {
+                const uint32_t cell = band * kRaBinCount + bin;
+                const uint32_t end = cellStart(catalog, cell + 1);
+                if (previousQualified) runs.back().end = end;
+                else runs.push_back(RecordRun{cellStart(catalog, cell), end});
+            }
+            previousQualified = qualifies;
         }
     }
-    std::sort(matches.entries.begin(), matches.entries.end(), matchLess);
+    return runs;
+}
+
+// Records are tested in chunks: first the windows on the integers, without a branch, which
+// lists the records inside; then the exact test of those alone.
+constexpr uint32_t kChunkRecords = 256;
+
+// Phase two, the stars: each record of the runs inside the windows gets the exact test
+// against hr.
+void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<RecordRun>& runs,
+               MatchList& matches) {
+    // Room for every record of the runs, reserved once: the list never moves while it grows,
+    // and only the pages that matches fill are ever touched.
+    size_t recordsInRuns = 0;
+    for (const RecordRun& run : runs) recordsInRuns += run.end - run.first;
+    matches.entries.reserve(recordsInRuns);
+    const size_t lastStrip = q.stripCount - 1;
+    for (const RecordRun& run : runs) {
+        for (uint32_t chunk = run.first; chunk < run.end; chunk += kChunkRecords) {
+            const uint32_t chunkEnd = std::min(run.end, chunk + kChunkRecords);
+            uint32_t inside[kChunkRecords];  // the chunk's records inside the windows
+            size_t insideCount = 0;
+            for (uint32_t n = chunk; n < chunkEnd; ++n) {
+                const StarRecord* record = catalog.records + n;
+                // Past the window's south end; a huge number south of it.
+                const uint64_t fromSouthE8 = static_cast<uint64_t>(readI64LE(&record->decE8) - q.decLoE8);
+                const RaArc& arc = q.stripArcs[std::min<uint64_t>(fromSouthE8 >> q.stripShift, lastStrip)];
+                inside[insideCount] = n;
+                insideCount += (fromSouthE8 <= q.decSpanE8) & (raPastStart(arc, readI64LE(&record->raE8)) <= arc.spanE8);
+            }
+            for (size_t i = 0; i < insideCount; ++i) {
+                const uint32_t n = inside[i];
+                const StarRecord* record = catalog.records + n;
+                const double h = coneHaversine(q.centre, static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg,
+                                               static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg);
+                if (h <= q.starThreshold) matches.entries.push_back(Match{n, separationArcmin(h)});
+            }
+        }
+    }
+}
+
+// The sort spreads the entries over buckets of about this many entries each.
+constexpr size_t kEntriesPerBucket = 2;
+constexpr size_t kSmallestBucketSort = 64;  // below this, a comparison sort is as quick
+constexpr size_t kLargestInsertionSort = 16;  // a bucket larger than this gets std::sort
+
+// Insertion sort by matchLess: the quickest for the few entries of one bucket.
+void insertionSort(Match* first, Match* last) {
+    for (Match* i = first + 1; i < last; ++i) {
+        const Match m = *i;
+        Match* j = i;
+        for (; j > first && matchLess(m, j[-1]); --j) *j = j[-1];
+        *j = m;
+    }
+}
+
+}  // namespace
+
+void sortMatches(MatchList& matches) {
+    std::vector<Match>& entries = matches.entries;
+    const size_t n = entries.size();
+    // Stars spread evenly over a cone's area, so its separations squared spread evenly too:
+    // buckets of equal width in separation^2 get a few entries each. The bucket of an entry is
+    // a non-decreasing function of its separation (each rounded step is), so sorting within
+    // every bucket by matchLess sorts the whole list.
+    double largestSquared = 0;  // the greatest separation^2
+    bool allPlain = true;  // every separation finite and not negative
+    for (const Match& m : entries) {
+        allPlain = allPlain && m.separation >= 0 && m.separation <= 1e150;
+        largestSquared = std::max(largestSquared, m.separation * m.separation);
+    }
+    if (n < kSmallestBucketSort || !allPlain || largestSquared == 0) {
+        std::sort(entries.begin(), entries.end(), matchLess);
+        return;
+    }
+    const size_t bucketCount = n / kEntriesPerBucket;
+    // Bucket width: the greatest separation^2 falls in the last bucket.
+    const double bucketsPerSquared = static_cast<double>(bucketCount - 1) / largestSquared;
+    auto bucketOf = [&](const Match& m) {
+        return std::min(static_cast<size_t>(m.separation * m.separation * bucketsPerSquared), bucketCount - 1);
+    };
+    // bucketStart[b]: where bucket b begins in the sorted list (its count is first gathered at
+    // b + 1); the scatter moves it on to where the bucket ends.
+    std::vector<uint32_t> bucketStart(bucketCount + 1, 0);
+    for (const Match& m : entries) ++bucketStart[bucketOf(m) + 1];
+    for (size_t b = 1; b <= bucketCount; ++b) bucketStart[b] += bucketStart[b - 1];
+    std::vector<Match> sorted(n);  // the entries bucket by bucket, then in order
+    for (const Match& m : entries) sorted[bucketStart[bucketOf(m)]++] = m;
+    for (size_t b = 0; b < bucketCount; ++b) {
+        Match* first = sorted.data() + (b == 0 ? 0 : bucketStart[b - 1]);  // bucket b's entries
+        Match* last = sorted.data() + bucketStart[b];
+        if (last - first <= static_cast<ptrdiff_t>(kLargestInsertionSort)) insertionSort(first, last);
+        else std::sort(first, last, matchLess);
+    }
+    entries.swap(sorted);
+}
+
+MatchList coneSearch(const Catalog& catalog, double raDeg, double decDeg, double radiusDeg) {
+    const ConeQuery query = makeConeQuery(raDeg, decDeg, radiusDeg);
+    MatchList matches;
+    testStars(catalog, query, selectCells(catalog, query), matches);
+    sortMatches(matches);
     return matches;
 }

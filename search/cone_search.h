@@ -29,8 +29,13 @@ double haversineOfRadius(double radiusDeg);
 // 2 asin(sqrt h) in arcminutes.
 double separationArcmin(double haversine);
 
-// The cells whose records the search tests, in increasing order.
+// The cells whose centre passes the cell test (h <= hc), in increasing order. coneSearch tests
+// the records of those among them whose area reaches into the cone's windows.
 std::vector<uint32_t> coneCells(double raDeg, double decDeg, double radiusDeg);
 
+// Puts the list in matchLess order: the same list whatever order the entries came in.
+void sortMatches(MatchList& matches);
+
+// Every record within radiusDeg of the centre, nearest first, equal distances by record number.
 // Callers guarantee 0 <= raDeg <= 360, -90 <= decDeg <= 90, 0.01 <= radiusDeg <= 5.
 MatchList coneSearch(const Catalog& catalog, double raDeg, double decDeg, double radiusDeg);

@@ -95,7 +95,7 @@ TEST_F(DamagedCatalog, ConeSearchesStayWithinRangeAndFormat) {
                 ASSERT_FALSE(matchLess(matches[i], matches[i - 1]));
             }
         }
-        appState.mode = SearchMode::SkyRegion;
+        appState.searchMode = SearchMode::SkyRegion;
         appState.currentResults = std::move(matches);
         formatAllRows();
     }
@@ -103,7 +103,7 @@ TEST_F(DamagedCatalog, ConeSearchesStayWithinRangeAndFormat) {
 
 TEST_F(DamagedCatalog, OddValuesShowTheMissingMark) {
     // Record 0 got the odd values picked first; find rows whose fields are not finite.
-    appState.mode = SearchMode::Identifier;
+    appState.searchMode = SearchMode::Identifier;
     uint32_t checked = 0;
     for (uint32_t n = 0; n < kRecordCount && checked < 200; n += 4) {
         StarRecord r = readRecord(appState.catalog.records + n);
@@ -127,7 +127,7 @@ TEST_F(DamagedCatalog, IdentifierLookupsScanWithoutTrouble) {
         ASSERT_TRUE(query.has_value());
         MatchList matches = findByIdentifier(appState.catalog, *query);
         for (size_t i = 0; i < matches.size(); ++i) ASSERT_LT(matches[i].record, kRecordCount);
-        appState.mode = SearchMode::Identifier;
+        appState.searchMode = SearchMode::Identifier;
         appState.currentResults = std::move(matches);
         formatAllRows();
     }

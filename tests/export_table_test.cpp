@@ -32,15 +32,15 @@ struct SeparatorScope {
 // back afterwards.
 struct Published {
     explicit Published(MatchList results, SearchMode searchMode)
-        : language(appState.language), mode(appState.mode), catalog(appState.catalog),
+        : language(appState.uiLanguage), mode(appState.searchMode), catalog(appState.catalog),
           saved(std::move(appState.currentResults)) {
         appState.catalog = sampleCatalog();
-        appState.mode = searchMode;
+        appState.searchMode = searchMode;
         appState.currentResults = std::move(results);
     }
     ~Published() {
-        appState.language = language;
-        appState.mode = mode;
+        appState.uiLanguage = language;
+        appState.searchMode = mode;
         appState.catalog = catalog;
         appState.currentResults = std::move(saved);
     }
@@ -177,11 +177,11 @@ TEST(ExportTable, SearchNearbyFirstLines) {
 TEST(ExportTable, TheSameInBothLanguagesAndFollowsTheModeOfTheMoment) {
     Published found = cone(3.14142312, -88.36287286, 0.01);
     const std::wstring english = exportTableText();
-    appState.language = UiLanguage::Spanish;
+    appState.uiLanguage = UiLanguage::Spanish;
     EXPECT_EQ(exportTableText(), english);
 
     EXPECT_EQ(english, kHeader + L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t0.000\t14.3\t2.0\r\n");
-    appState.mode = SearchMode::Identifier;  // the separation is read with the mode
+    appState.searchMode = SearchMode::Identifier;  // the separation is read with the mode
     EXPECT_EQ(exportTableText(), kHeader + L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t\t14.3\t2.0\r\n");
 }
 

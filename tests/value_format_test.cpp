@@ -33,12 +33,12 @@ struct SeparatorScope {
 
 // Gives a test its own results, catalogue and search mode, and puts the program's back after.
 struct AppStateScope {
-    AppStateScope() : mode(appState.mode), catalog(appState.catalog),
+    AppStateScope() : mode(appState.searchMode), catalog(appState.catalog),
                       results(std::move(appState.currentResults)) {
         appState.currentResults = MatchList{};
     }
     ~AppStateScope() {
-        appState.mode = mode;
+        appState.searchMode = mode;
         appState.catalog = catalog;
         appState.currentResults = std::move(results);
     }
@@ -328,7 +328,7 @@ const StarRecord kSmallRecords[] = {
 struct SmallResults : AppStateScope {
     SmallResults(SearchMode searchMode) {
         appState.catalog = Catalog{nullptr, kSmallRecords};
-        appState.mode = searchMode;
+        appState.searchMode = searchMode;
         appState.currentResults.entries = {{2, 12.3456}, {0, 0.0}, {1, 299.9995}};
     }
 };
@@ -384,7 +384,7 @@ TEST(FormatCell, SeparationFollowsTheSearchModeOfTheMoment) {
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), kDash);
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Export), L"");
     EXPECT_EQ(formatCell(1, SeparationColumn, FormatMode::Display), kDash);
-    appState.mode = SearchMode::SkyRegion;
+    appState.searchMode = SearchMode::SkyRegion;
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), L"12.346");
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Export), L"12.346");
     EXPECT_EQ(formatCell(1, SeparationColumn, FormatMode::Display), L"0.000");
@@ -414,7 +414,7 @@ uint32_t sampleRecord(const wchar_t* identifier) {
 struct SampleResults : AppStateScope {
     explicit SampleResults(const wchar_t* identifier) {
         appState.catalog = sampleCatalog();
-        appState.mode = SearchMode::Identifier;
+        appState.searchMode = SearchMode::Identifier;
         appState.currentResults.entries = {{sampleRecord(identifier), 0.0}};
     }
 };
@@ -487,7 +487,7 @@ TEST(FormatCellSampleSky, TheSameRowAfterASwitchToSkyRegion) {
     SampleResults results(L"TYC 9502-209-1");
     appState.currentResults.entries[0].separation = 4.802;
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), kDash);
-    appState.mode = SearchMode::SkyRegion;
+    appState.searchMode = SearchMode::SkyRegion;
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), L"4.802");
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Export), L"4.802");
 }

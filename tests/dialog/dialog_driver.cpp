@@ -98,8 +98,8 @@ void putClipboardText(const std::wstring& text) {
 
 INT_PTR runDialog(const std::vector<DialogStep>& steps) {
     // A fresh process state for every dialog, as a new process would have.
-    appState.language = UiLanguage::English;
-    appState.mode = SearchMode::SkyRegion;
+    appState.uiLanguage = UiLanguage::English;
+    appState.searchMode = SearchMode::SkyRegion;
     appState.loaded = false;
     appState.currentResults = MatchList{};
     // The language is decided before the dialog exists, as the entry point does.

@@ -28,7 +28,7 @@ const std::wstring kRecord0Line = L"TYC 9502-209-1\t1007\t3.14142312\t-88.362872
 const std::wstring kHeader = kExportHeaderLine;
 
 void searchIdentifier(const std::wstring& text) {
-    if (appState.mode != SearchMode::Identifier) clickButton(IDC_MODE_IDENT);
+    if (appState.searchMode != SearchMode::Identifier) clickButton(IDC_MODE_IDENT);
     setFieldText(IDC_IDENT_EDIT, text);
     clickButton(IDC_SEARCH);
 }
@@ -113,7 +113,7 @@ TEST(SearchNearby, AroundTheStarFoundByIdentifier) {
         EXPECT_EQ(controlText(IDC_DEC_EDIT), L"-88.36287286");
         EXPECT_EQ(controlText(IDC_RADIUS_EDIT), L"0.25");  // the earlier 5 is replaced
         EXPECT_EQ(controlText(IDC_IDENT_EDIT), L"TYC 9502-209-1");
-        EXPECT_EQ(appState.mode, SearchMode::SkyRegion);
+        EXPECT_EQ(appState.searchMode, SearchMode::SkyRegion);
         EXPECT_TRUE(isChecked(IDC_MODE_REGION));
         EXPECT_FALSE(isChecked(IDC_MODE_IDENT));
         EXPECT_TRUE(isVisible(IDC_RA_EDIT));
@@ -163,7 +163,7 @@ TEST(SearchNearby, DoesNothingWithoutASelection) {
         clickButton(IDC_SEARCH_NEARBY);  // disabled: the click never arrives
         EXPECT_EQ(mainDialogProc(dialog, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_NEARBY, 0), 0), TRUE);
         searchNearby();
-        EXPECT_EQ(appState.mode, SearchMode::Identifier);
+        EXPECT_EQ(appState.searchMode, SearchMode::Identifier);
         EXPECT_EQ(controlText(IDC_RA_EDIT), L"56.75");
         EXPECT_EQ(controlText(IDC_RADIUS_EDIT), L"0.35");
         EXPECT_EQ(controlText(IDC_STATUS), status);
@@ -324,7 +324,7 @@ TEST(SettingsChange, RelabelsAndSearchesAgain) {
         setFieldText(IDC_RADIUS_EDIT, L"0.25");
         ASSERT_EQ(controlText(IDC_STATUS), L"Press Search to apply your changes.");
         EXPECT_EQ(mainDialogProc(dialog, WM_SETTINGCHANGE, 0, 0), TRUE);
-        EXPECT_EQ(appState.language, UiLanguage::English);
+        EXPECT_EQ(appState.uiLanguage, UiLanguage::English);
         EXPECT_EQ(controlText(IDC_SEARCH), L"Search");
         const std::wstring afterEdit = controlText(IDC_STATUS);
         EXPECT_EQ(afterEdit.rfind(L"Matches   ", 0), 0u) << testing::PrintToString(afterEdit);
@@ -359,7 +359,7 @@ TEST(SettingsChange, ALanguageChangeRelabelsEverythingButKeepsColumnWidths) {
         pretendPreferredUiLanguage(L"es-MX");
         EXPECT_EQ(mainDialogProc(dialog, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl")), TRUE);
         pretendPreferredUiLanguage(nullptr);
-        EXPECT_EQ(appState.language, UiLanguage::Spanish);
+        EXPECT_EQ(appState.uiLanguage, UiLanguage::Spanish);
         EXPECT_EQ(controlText(IDC_SUBTITLE), L"Cat\u00E1logo estelar Tycho-2");
         EXPECT_EQ(controlText(IDC_SEARCH), L"Buscar");
         EXPECT_EQ(controlText(IDC_SEARCH_NEARBY), L"Buscar alrededor");
@@ -377,7 +377,7 @@ TEST(SettingsChange, ALanguageChangeRelabelsEverythingButKeepsColumnWidths) {
         EXPECT_EQ(controlText(IDC_IDENT_EDIT), L"HIP 1007");
 
         EXPECT_EQ(mainDialogProc(dialog, WM_SETTINGCHANGE, 0, 0), TRUE);  // the real answer again
-        EXPECT_EQ(appState.language, UiLanguage::English);
+        EXPECT_EQ(appState.uiLanguage, UiLanguage::English);
         EXPECT_EQ(controlText(IDC_SEARCH), L"Search");
         EXPECT_EQ(controlText(IDC_STATUS), L"Matches   17   \u00B7   Nearest to center first");
     }});
@@ -429,11 +429,11 @@ TEST(UiLanguageDecision, FirstPreferredNameWinsWhenItConverts) {
 TEST(UiLanguageDetection, FollowsThePreferredList) {
     pretendPreferredUiLanguage(L"es");
     detectUiLanguage();
-    EXPECT_EQ(appState.language, UiLanguage::Spanish);
+    EXPECT_EQ(appState.uiLanguage, UiLanguage::Spanish);
     pretendPreferredUiLanguage(L"ca-ES");
     detectUiLanguage();
-    EXPECT_EQ(appState.language, UiLanguage::English);
+    EXPECT_EQ(appState.uiLanguage, UiLanguage::English);
     pretendPreferredUiLanguage(nullptr);
     detectUiLanguage();
-    EXPECT_EQ(appState.language, UiLanguage::English);  // the C locale
+    EXPECT_EQ(appState.uiLanguage, UiLanguage::English);  // the C locale
 }

@@ -50,7 +50,7 @@ std::wstring columnHeader(int column) {
 }
 
 void searchIdentifier(const std::wstring& text) {
-    if (appState.mode != SearchMode::Identifier) clickButton(IDC_MODE_IDENT);
+    if (appState.searchMode != SearchMode::Identifier) clickButton(IDC_MODE_IDENT);
     setFieldText(IDC_IDENT_EDIT, text);
     clickButton(IDC_SEARCH);
 }
@@ -69,7 +69,7 @@ TEST(UserLanguage, TheEnvironmentIsWhatThisRunExpects) {
 
 TEST(UserLanguage, EveryLabelButtonAndHeader) {
     runDialog({[](HWND) {
-        EXPECT_EQ(appState.language, expectSpanish() ? UiLanguage::Spanish : UiLanguage::English);
+        EXPECT_EQ(appState.uiLanguage, expectSpanish() ? UiLanguage::Spanish : UiLanguage::English);
         EXPECT_EQ(controlText(IDC_SUBTITLE), pick(L"Tycho-2 star catalog", L"Cat\u00E1logo estelar Tycho-2"));
         EXPECT_EQ(controlText(IDC_MODE_REGION), pick(L"Sky region", L"Regi\u00F3n del cielo"));
         EXPECT_EQ(controlText(IDC_MODE_IDENT), pick(L"Identifier", L"Identificador"));

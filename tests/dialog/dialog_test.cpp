@@ -21,7 +21,7 @@ const std::wstring kRegionCountLine17 = L"Matches   17   \u00B7   Nearest to cen
 const std::wstring kEditedStatus = L"Press Search to apply your changes.";
 
 void searchIdentifier(const std::wstring& text) {
-    if (appState.mode != SearchMode::Identifier) clickButton(IDC_MODE_IDENT);
+    if (appState.searchMode != SearchMode::Identifier) clickButton(IDC_MODE_IDENT);
     setFieldText(IDC_IDENT_EDIT, text);
     clickButton(IDC_SEARCH);
 }
@@ -42,7 +42,7 @@ TEST(MainDialog, StartsWithTheDefaultsAndTheFirstSearch) {
         EXPECT_EQ(controlText(IDC_DEC_EDIT), L"24.12");
         EXPECT_EQ(controlText(IDC_RADIUS_EDIT), L"0.35");
         EXPECT_EQ(controlText(IDC_IDENT_EDIT), L"TYC 9502-209-1");
-        EXPECT_EQ(appState.mode, SearchMode::SkyRegion);
+        EXPECT_EQ(appState.searchMode, SearchMode::SkyRegion);
         EXPECT_TRUE(isChecked(IDC_MODE_REGION));
         EXPECT_FALSE(isChecked(IDC_MODE_IDENT));
         for (int id : {IDC_RA_LABEL, IDC_DEC_LABEL, IDC_RADIUS_LABEL, IDC_RA_EDIT, IDC_DEC_EDIT, IDC_RADIUS_EDIT})
@@ -84,7 +84,7 @@ TEST(MainDialog, ModeButtonsSwapTheFieldsAndSearchAtEachClick) {
     runDialog({
         [](HWND) {
             clickButton(IDC_MODE_IDENT);
-            EXPECT_EQ(appState.mode, SearchMode::Identifier);
+            EXPECT_EQ(appState.searchMode, SearchMode::Identifier);
             EXPECT_TRUE(isChecked(IDC_MODE_IDENT));
             EXPECT_TRUE(isVisible(IDC_IDENT_LABEL));
             EXPECT_TRUE(isVisible(IDC_IDENT_EDIT));
@@ -96,7 +96,7 @@ TEST(MainDialog, ModeButtonsSwapTheFieldsAndSearchAtEachClick) {
         },
         [](HWND) {
             clickButton(IDC_MODE_REGION);
-            EXPECT_EQ(appState.mode, SearchMode::SkyRegion);
+            EXPECT_EQ(appState.searchMode, SearchMode::SkyRegion);
             EXPECT_TRUE(isVisible(IDC_RA_EDIT));
             EXPECT_FALSE(isVisible(IDC_IDENT_EDIT));
             EXPECT_EQ(controlText(IDC_RA_EDIT), L"56.75");

@@ -41,7 +41,7 @@ TEST(UnavailableDialog, IgnoresEveryCommandButCancel) {
             // The radio button still moves its own check mark, but nothing follows from it.
             clickButton(IDC_MODE_IDENT);
             EXPECT_TRUE(isChecked(IDC_MODE_IDENT));
-            EXPECT_EQ(appState.mode, SearchMode::SkyRegion);
+            EXPECT_EQ(appState.searchMode, SearchMode::SkyRegion);
             EXPECT_TRUE(isVisible(IDC_RA_EDIT));
             EXPECT_FALSE(isVisible(IDC_IDENT_EDIT));
             // Edits raise no reaction.
@@ -65,14 +65,14 @@ TEST(UnavailableDialog, IgnoresEveryCommandButCancel) {
 TEST(UnavailableDialog, ALanguageChangeRelabelsButKeepsTheMessageOfStartUp) {
     pretendPreferredUiLanguage(L"es-ES");
     runDialog({[](HWND dialog) {
-        EXPECT_EQ(appState.language, UiLanguage::Spanish);
+        EXPECT_EQ(appState.uiLanguage, UiLanguage::Spanish);
         const std::wstring spanish = L"El cat\u00E1logo no est\u00E1 disponible. Restaura el ejecutable completo.";
         EXPECT_EQ(controlText(IDC_STATUS), spanish);
         EXPECT_EQ(controlText(IDC_SEARCH), L"Buscar");
 
         pretendPreferredUiLanguage(L"en-US");
         EXPECT_EQ(mainDialogProc(dialog, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl")), TRUE);
-        EXPECT_EQ(appState.language, UiLanguage::English);
+        EXPECT_EQ(appState.uiLanguage, UiLanguage::English);
         EXPECT_EQ(controlText(IDC_SEARCH), L"Search");
         EXPECT_EQ(controlText(IDC_MODE_REGION), L"Sky region");
         EXPECT_EQ(controlText(IDC_STATUS), spanish);  // nothing sets it again
