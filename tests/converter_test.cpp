@@ -1,6 +1,10 @@
 // The Tycho-2 converter: record parsing and rounding, catalogue order, and the file handling of
 // a whole conversion on small folders written by the tests.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -598,6 +602,26 @@ TEST_F(ConverterFiles, LineErrorsNameFileLineAndField) {
         writeTwentyFiles({{3, c.text}});
         EXPECT_EQ(failure(2), c.error);
     }
+}
+
+// Writes a blob under a 64 KiB file-size limit, which makes every write past it fail as a
+// full disk would, and exits with 0 when that gave an error and left no file. Runs in a
+// child process so the limit stays there.
+[[noreturn]] void writeToFullDisk(const std::string& blob) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<StarRecord> records(3000);
+    std::vector<uint32_t> index(kIndexEntryCount, 0);
+    std::string error;
+    const bool written = writeCatalogBlob(blob, index, records, error);
+    const bool clean = !fs::exists(blob) && !fs::exists(blob + ".part");
+    std::fprintf(stderr, "%s", error.c_str());
+    std::exit(!written && clean ? 0 : 1);
+}
+
+TEST_F(ConverterFiles, AFullDestinationLeavesNothing) {
+    EXPECT_EXIT(writeToFullDisk(blob_), ::testing::ExitedWithCode(0), "cannot write .*\\.part: File too large");
 }
 
 TEST_F(ConverterFiles, AnUnwritableDestinationLeavesNothing) {
