@@ -1,5 +1,5 @@
-// Malvoran.exe as the loader sees it: address-space randomisation, no executable data, and
-// the manifest's request to run as the invoking user.
+// Malvoran.exe as the loader sees it: address-space randomisation, no executable data,
+// page-aligned sections, and the manifest's request to run as the invoking user.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -36,6 +36,7 @@ struct Section {
 struct PeHeaders {
     uint16_t optionalMagic = 0;
     uint16_t dllCharacteristics = 0;
+    uint32_t fileAlignment = 0;
     std::vector<Section> sections;
 };
 
@@ -51,6 +52,7 @@ PeHeaders readHeaders(const char* path) {
     const size_t optionalAt = coffAt + 20;
     headers.optionalMagic = readAt<uint16_t>(bytes, optionalAt);
     headers.dllCharacteristics = readAt<uint16_t>(bytes, optionalAt + 70);
+    headers.fileAlignment = readAt<uint32_t>(bytes, optionalAt + 36);
     for (uint16_t i = 0; i < sectionCount; ++i) {
         const size_t at = optionalAt + optionalSize + size_t{i} * 40;
         char name[9] = {};
@@ -75,6 +77,12 @@ TEST(ExecutableDefences, RandomisedAndNeverWritableAndExecutable) {
         relocations = relocations || s.name == ".reloc";
     }
     EXPECT_TRUE(relocations) << "a dynamic base needs relocations to move";
+}
+
+// With sections page-aligned in the file, a loader can map the catalogue from the image
+// rather than read 122 MB into private memory.
+TEST(ExecutableDefences, SectionsArePageAlignedInTheFile) {
+    EXPECT_EQ(readHeaders(MALVORAN_EXE).fileAlignment, 4096u);
 }
 
 TEST(ExecutableDefences, ManifestRunsAsInvoker) {
