@@ -110,7 +110,9 @@ struct ConeQuery {
 
 // How far raE8 (0 <= raE8 < 360 deg) lies past the start of the arc, in [0, 360 deg).
 inline int64_t raPastStart(const RaArc& arc, int64_t raE8) {
-    const int64_t d = raE8 - arc.loE8;
+    // Wrapping arithmetic: a stored value outside [0, 360 deg), which only a damaged blob
+    // holds, lands somewhere instead of overflowing.
+    const int64_t d = static_cast<int64_t>(static_cast<uint64_t>(raE8) - static_cast<uint64_t>(arc.loE8));
     return d < 0 ? d + kFullCircleE8 : d;
 }
 
@@ -242,8 +244,10 @@ void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<Rec
             size_t insideCount = 0;
             for (uint32_t n = chunk; n < chunkEnd; ++n) {
                 const StarRecord* record = catalog.records + n;
-                // Past the window's south end; a huge number south of it.
-                const uint64_t fromSouthE8 = static_cast<uint64_t>(readI64LE(&record->decE8) - q.decLoE8);
+                // Past the window's south end; a huge number south of it (the difference is
+                // taken modulo 2^64, so no stored value can overflow it).
+                const uint64_t fromSouthE8 =
+                    static_cast<uint64_t>(readI64LE(&record->decE8)) - static_cast<uint64_t>(q.decLoE8);
                 const RaArc& arc = q.stripArcs[std::min<uint64_t>(fromSouthE8 >> q.stripShift, lastStrip)];
                 inside[insideCount] = n;
                 insideCount += (fromSouthE8 <= q.decSpanE8) & (raPastStart(arc, readI64LE(&record->raE8)) <= arc.spanE8);
