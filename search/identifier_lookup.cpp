@@ -11,27 +11,45 @@ uint64_t readU64(const void* at) {
     return v;
 }
 
+// Records are compared four at a time with one branch for the four, so the scan keeps pace
+// with the memory it reads; a group with a hit is then looked at record by record.
+constexpr uint32_t kGroup = 4;
+static_assert(kRecordCount % kGroup == 1, "one record is left after the groups");
+
 MatchList findHip(const Catalog& catalog, uint32_t hipNumber) {
     // Records without a Hipparcos number hold 0, which no parsed query carries.
-    MatchList matches;
-    for (uint32_t i = 0; i < kRecordCount; ++i) {
-        if (readU32LE(&catalog.records[i].hip) == hipNumber) matches.entries.push_back({i, 0.0});
+    const StarRecord* records = catalog.records;
+    auto matches = [&](uint32_t i) { return readU32LE(&records[i].hip) == hipNumber; };
+    MatchList found;
+    uint32_t i = 0;
+    for (; i + kGroup <= kRecordCount; i += kGroup) {
+        if (!(matches(i) | matches(i + 1) | matches(i + 2) | matches(i + 3))) continue;
+        for (uint32_t k = i; k < i + kGroup; ++k)
+            if (matches(k)) found.entries.push_back({k, 0.0});
     }
-    return matches;
+    for (; i < kRecordCount; ++i)
+        if (matches(i)) found.entries.push_back({i, 0.0});
+    return found;
 }
 
 MatchList findTyc(const Catalog& catalog, const TycKey& key) {
-    // The 12 key bytes as one 8-byte and one 4-byte word, read once; the record's last 4
-    // bytes are read only when its first 8 agree.
+    // The 12 key bytes as one 8-byte and one 4-byte word, read once; a record's last 4 bytes
+    // are read only when its first 8 agree.
     const uint64_t keyHead = readU64(key.data());
     const uint32_t keyTail = readU32LE(key.data() + 8);
-    MatchList matches;
-    for (uint32_t i = 0; i < kRecordCount; ++i) {
-        const char* tyc = catalog.records[i].tyc;
-        if (readU64(tyc) == keyHead && readU32LE(tyc + 8) == keyTail)
-            matches.entries.push_back({i, 0.0});
+    const StarRecord* records = catalog.records;
+    auto headMatches = [&](uint32_t i) { return readU64(records[i].tyc) == keyHead; };
+    auto matches = [&](uint32_t i) { return headMatches(i) && readU32LE(records[i].tyc + 8) == keyTail; };
+    MatchList found;
+    uint32_t i = 0;
+    for (; i + kGroup <= kRecordCount; i += kGroup) {
+        if (!(headMatches(i) | headMatches(i + 1) | headMatches(i + 2) | headMatches(i + 3))) continue;
+        for (uint32_t k = i; k < i + kGroup; ++k)
+            if (matches(k)) found.entries.push_back({k, 0.0});
     }
-    return matches;
+    for (; i < kRecordCount; ++i)
+        if (matches(i)) found.entries.push_back({i, 0.0});
+    return found;
 }
 
 }  // namespace
