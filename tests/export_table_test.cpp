@@ -12,21 +12,13 @@
 #include "search/identifier_lookup.h"
 #include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
+#include "tests/support/separator_scope.h"
 
 namespace {
 
 const std::wstring kHeader =
     L"TYC\tHIP\tRA_ICRS_deg\tDec_ICRS_deg\tBT_mag\tVT_mag\tSeparation_arcmin\t"
     L"PM_RAcosDec_mas_yr\tPM_Dec_mas_yr\r\n";
-
-// Stands in for the user's decimal separator for the life of the scope.
-struct SeparatorScope {
-    explicit SeparatorScope(const wchar_t* separator) : saved(decimalSeparatorOverride) {
-        decimalSeparatorOverride = separator;
-    }
-    ~SeparatorScope() { decimalSeparatorOverride = saved; }
-    const wchar_t* saved;
-};
 
 // Publishes a search's results on the sample sky for one test and puts the program's state
 // back afterwards.

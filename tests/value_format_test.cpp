@@ -15,21 +15,13 @@
 #include "search/identifier_lookup.h"
 #include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
+#include "tests/support/separator_scope.h"
 
 namespace {
 
 const std::wstring kDash = L"\u2014";
 
 std::string trace(std::wstring_view text) { return testing::PrintToString(std::wstring(text)); }
-
-// Stands in for the user's decimal separator for the life of the scope.
-struct SeparatorScope {
-    explicit SeparatorScope(const wchar_t* separator) : saved(decimalSeparatorOverride) {
-        decimalSeparatorOverride = separator;
-    }
-    ~SeparatorScope() { decimalSeparatorOverride = saved; }
-    const wchar_t* saved;
-};
 
 // Gives a test its own results, catalogue and search mode, and puts the program's back after.
 struct AppStateScope {
