@@ -7,38 +7,14 @@
 #include <limits>
 
 #include "catalog/sky_cell.h"
-
-namespace {
-
-// The clamped haversine from its four factors, in the one order of operations that cell
-// centres and stars share: cos(dec) x cos(centre dec) x sinHalfRa^2 + sinHalfDec^2.
-inline double haversineOfParts(double cosDec, double cosDecCentre, double sinHalfRa,
-                               double sinHalfDec) {
-    double h = cosDec * cosDecCentre * sinHalfRa * sinHalfRa + sinHalfDec * sinHalfDec;
-    if (h > 1) h = 1;
-    else if (h < 0) h = 0;
-    return h;
-}
-
-// sin((aDeg - bDeg) x k x 0.5): the half-angle sine of a difference of coordinates.
-inline double sinHalfDifference(double aDeg, double bDeg) {
-    return std::sin((aDeg - bDeg) * kDegToRad * 0.5);
-}
-
-}  // namespace
-
-ConeCentre makeConeCentre(double raDeg, double decDeg) {
-    return ConeCentre{raDeg, decDeg, std::cos(decDeg * kDegToRad)};
-}
+#include "search/star_haversines.h"
 
 double coneHaversine(const ConeCentre& centre, double raDeg, double decDeg) {
-    const double sinHalfDec = sinHalfDifference(decDeg, centre.decDeg);
-    const double sinHalfRa = sinHalfDifference(raDeg, centre.raDeg);
-    return haversineOfParts(std::cos(decDeg * kDegToRad), centre.cosDec, sinHalfRa, sinHalfDec);
+    return haversineFrom(centre, raDeg, decDeg);
 }
 
 double haversineOfRadius(double radiusDeg) {
-    const double s = std::sin(radiusDeg * kDegToRad * 0.5);
+    const double s = skySin(radiusDeg * kDegToRad * 0.5);
     return s * s;
 }
 
@@ -145,7 +121,7 @@ RaArc raArcOver(const ConeQuery& q, double southDeg, double northDeg) {
     const double raRoom = q.windowThreshold - sinHalfDec * sinHalfDec;  // left for the RA term
     if (raRoom < 0) return kNoArc;
     // cos is concave over [-90, 90] deg, so its least value on the part is at one of its ends.
-    const double cosDecLeast = std::min(std::cos(windowSouthDeg * kDegToRad), std::cos(windowNorthDeg * kDegToRad));
+    const double cosDecLeast = std::min(skyCos(windowSouthDeg * kDegToRad), skyCos(windowNorthDeg * kDegToRad));
     if (cosDecLeast < kSmallestBoundedCos || q.centre.cosDec < kSmallestBoundedCos) return kFullCircle;
     const double sinHalfRaSquared = raRoom / (cosDecLeast * q.centre.cosDec);
     if (sinHalfRaSquared >= 1) return kFullCircle;
@@ -201,7 +177,7 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
     for (uint32_t band = firstBand; band <= lastBand; ++band) {
         const RaArc bandArc = raArcOver(q, band * 5.0 - 90, band * 5.0 - 85);
         const double centreDecDeg = static_cast<double>(band * 5) - 87.5;
-        const double cosDecOfBand = std::cos(centreDecDeg * kDegToRad);
+        const double cosDecOfBand = skyCos(centreDecDeg * kDegToRad);
         const double sinHalfDecOfBand = sinHalfDifference(centreDecDeg, q.centre.decDeg);
         bool previousQualified = false;  // bin - 1 of this band ended the last run
         for (uint32_t bin = 0; bin < kRaBinCount; ++bin) {
@@ -224,7 +200,7 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
 }
 
 // Records are tested in chunks: first the windows on the integers, without a branch, which
-// lists the records inside; then the exact test of those alone.
+// lists the records inside; then the haversines of those alone, on vectors; then hr.
 constexpr uint32_t kChunkRecords = 256;
 
 // Phase two, the stars: each record of the runs inside the windows gets the exact test
@@ -236,11 +212,13 @@ void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<Rec
     size_t recordsInRuns = 0;
     for (const RecordRun& run : runs) recordsInRuns += run.end - run.first;
     matches.entries.reserve(recordsInRuns);
+    const VectorWidth width = widestVectors();
     const size_t lastStrip = q.stripCount - 1;
+    uint32_t inside[kChunkRecords];  // the chunk's records inside the windows
+    double raDeg[kChunkRecords], decDeg[kChunkRecords], haversines[kChunkRecords];  // theirs
     for (const RecordRun& run : runs) {
         for (uint32_t chunk = run.first; chunk < run.end; chunk += kChunkRecords) {
             const uint32_t chunkEnd = std::min(run.end, chunk + kChunkRecords);
-            uint32_t inside[kChunkRecords];  // the chunk's records inside the windows
             size_t insideCount = 0;
             for (uint32_t n = chunk; n < chunkEnd; ++n) {
                 const StarRecord* record = catalog.records + n;
@@ -253,11 +231,14 @@ void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<Rec
                 insideCount += (fromSouthE8 <= q.decSpanE8) & (raPastStart(arc, readI64LE(&record->raE8)) <= arc.spanE8);
             }
             for (size_t i = 0; i < insideCount; ++i) {
-                const uint32_t n = inside[i];
-                const StarRecord* record = catalog.records + n;
-                const double h = coneHaversine(q.centre, static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg,
-                                               static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg);
-                if (h <= q.starThreshold) matches.entries.push_back(Match{n, separationArcmin(h)});
+                const StarRecord* record = catalog.records + inside[i];
+                raDeg[i] = static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg;
+                decDeg[i] = static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg;
+            }
+            starHaversines(q.centre, raDeg, decDeg, insideCount, haversines, width);
+            for (size_t i = 0; i < insideCount; ++i) {
+                if (haversines[i] <= q.starThreshold)
+                    matches.entries.push_back(Match{inside[i], separationArcmin(haversines[i])});
             }
         }
     }

@@ -5,19 +5,10 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "search/haversine.h"
 #include "search/match.h"
 
-inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kCellMarginDeg = 5.000001;  // covers the 3.535 deg half-diagonal of a cell
-
-// The fixed part of the haversine for one search centre.
-struct ConeCentre {
-    double raDeg;
-    double decDeg;
-    double cosDec;  // cos(decDeg x k), computed once per search
-};
-
-ConeCentre makeConeCentre(double raDeg, double decDeg);
 
 // Haversine of the distance from the centre, computed in the fixed order that every caller
 // shares, clamped to [0, 1].

@@ -1,0 +1,51 @@
+// The haversine of the angle between a position and a search centre, in the one order of
+// operations that cell centres and stars share, for one position or a vector of them.
+#pragma once
+
+#include "search/sky_trig.h"
+
+// Inline throughout, like sky_trig.h: vectors never cross a call boundary.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+inline constexpr double kDegToRad = 0.017453292519943295;
+
+// The fixed part of the haversine for one search centre.
+struct ConeCentre {
+    double raDeg;
+    double decDeg;
+    double cosDec;  // cos(decDeg x k), computed once per search
+};
+
+inline ConeCentre makeConeCentre(double raDeg, double decDeg) {
+    return ConeCentre{raDeg, decDeg, skyCos(decDeg * kDegToRad)};
+}
+
+// The haversine from its four factors, cos(dec) x cos(centre dec) x sinHalfRa^2 + sinHalfDec^2
+// with the products taken from the left, clamped to [0, 1] (a NaN stays NaN).
+template <class D>
+[[gnu::always_inline]] inline D haversineOfParts(D cosDec, double cosDecCentre, D sinHalfRa, D sinHalfDec) {
+    const D h = cosDec * cosDecCentre * sinHalfRa * sinHalfRa + sinHalfDec * sinHalfDec;
+    if constexpr (skytrig::kLanes<D> == 1) {
+        return h > 1 ? 1 : h < 0 ? 0 : h;
+    } else {
+        const D one = D{} + 1.0;
+        return skytrig::pickLanes(h > 1.0, one, skytrig::pickLanes(h < 0.0, D{}, h));
+    }
+}
+
+// sin((aDeg - bDeg) x k x 0.5): the half-angle sine of a difference of coordinates.
+template <class D>
+[[gnu::always_inline]] inline D sinHalfDifference(D aDeg, double bDeg) {
+    return skySin((aDeg - bDeg) * kDegToRad * 0.5);
+}
+
+// The clamped haversine of the distance of (raDeg, decDeg) from the centre.
+template <class D>
+[[gnu::always_inline]] inline D haversineFrom(const ConeCentre& centre, D raDeg, D decDeg) {
+    const D sinHalfDec = sinHalfDifference(decDeg, centre.decDeg);
+    const D sinHalfRa = sinHalfDifference(raDeg, centre.raDeg);
+    return haversineOfParts(skyCos(decDeg * kDegToRad), centre.cosDec, sinHalfRa, sinHalfDec);
+}
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,187 @@
+// sin and cos for the haversine, one double at a time or a vector at a time, with the same bits.
+//
+// The platform libraries differ in the last bit (glibc and the Windows runtimes do not agree),
+// and a call per value keeps the star test from running on vectors. These follow the classic
+// fdlibm design: the argument is reduced by the nearest multiple of pi/2, with pi/2 held in
+// three parts (119 bits, so a value a hair from pi/2 keeps its relative accuracy), then
+// minimax polynomials on [-pi/4, pi/4] take the reduced value and its tail. The error stays
+// below one unit in the last place (0.79 measured), as in the platform libraries.
+//
+// Scalars and vectors go through the same templates, so each lane of a vector gets exactly the
+// bits of the scalar call. Everything is inlined where it is called, so the code takes the
+// instruction set of the function it lands in. Only +, -, * and comparisons are used, each rounded on its own: the
+// build turns off fused multiply-add contraction, which would change the bits.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// Everything here is inline, so 32-byte vectors passed by value never cross a call boundary
+// compiled for another instruction set; GCC's note about that ABI does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Vectors of doubles and of 64-bit integers, two lanes (SSE2, every x86-64) and four (AVX2).
+using Doubles2 = double __attribute__((vector_size(16)));
+using Int64s2 = int64_t __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+using Int64s4 = int64_t __attribute__((vector_size(32)));
+
+namespace skytrig {
+
+// Beyond this the reduction loses accuracy; such arguments go to the platform library. No
+// angle of a search comes near it (the largest is about 2 pi).
+inline constexpr double kReducibleLimit = 1e5;
+
+// 2/pi, and pi/2 in parts of 33, 33 and 53 bits: n x part 1 and n x part 2 are exact for every
+// n below kReducibleLimit / (pi/2).
+inline constexpr double kTwoOverPi = 6.36619772367581382433e-01;
+inline constexpr double kPio2Part1 = 1.57079632673412561417e+00;
+inline constexpr double kPio2Part2 = 6.07710050630396597660e-11;
+inline constexpr double kPio2Part2Tail = 2.02226624879595063154e-21;
+inline constexpr double kRoundingShift = 0x1.8p52;  // x + this rounds x to an integer, ties to even
+// Below pi/4 with room to spare: x x 2/pi rounds to 0, so no reduction is needed.
+inline constexpr double kNoReduction = 0.785;
+
+// Bit views that read the same for a double and a vector.
+[[gnu::always_inline]] inline int64_t bitsOf(double x) { return __builtin_bit_cast(int64_t, x); }
+[[gnu::always_inline]] inline Int64s2 bitsOf(Doubles2 x) { return reinterpret_cast<Int64s2>(x); }
+[[gnu::always_inline]] inline Int64s4 bitsOf(Doubles4 x) { return reinterpret_cast<Int64s4>(x); }
+[[gnu::always_inline]] inline double doublesOf(int64_t b) { return __builtin_bit_cast(double, b); }
+[[gnu::always_inline]] inline Doubles2 doublesOf(Int64s2 b) { return reinterpret_cast<Doubles2>(b); }
+[[gnu::always_inline]] inline Doubles4 doublesOf(Int64s4 b) { return reinterpret_cast<Doubles4>(b); }
+
+template <class D>
+using IntsOf = decltype(bitsOf(D{}));
+
+// a where the mask's lanes are all ones, b where they are zero.
+template <class D>
+[[gnu::always_inline]] inline D pickLanes(IntsOf<D> mask, D a, D b) {
+    return doublesOf((bitsOf(a) & mask) | (bitsOf(b) & ~mask));
+}
+
+template <class D>
+inline constexpr int kLanes = sizeof(D) / sizeof(double);
+
+// A value reduced by n x pi/2: head + tail with |head| <= about pi/4, and n's lowest two bits.
+template <class D>
+struct Reduced {
+    D head;
+    D tail;
+    IntsOf<D> quadrant;
+};
+
+// x - n pi/2 for the nearest integer n, as an unevaluated sum of two doubles.
+template <class D>
+[[gnu::always_inline]] inline Reduced<D> reduceByHalfPi(D x) {
+    const D shifted = x * kTwoOverPi + kRoundingShift;
+    const D n = shifted - kRoundingShift;
+    // The first part's product and the subtraction are exact; the next two parts are taken
+    // off with their rounding error carried into the tail.
+    const D r1 = x - n * kPio2Part1;
+    const D w1 = n * kPio2Part2;
+    const D r2 = r1 - w1;
+    const D w2 = n * kPio2Part2Tail - ((r1 - r2) - w1);
+    const D head = r2 - w2;
+    const D tail = (r2 - head) - w2;
+    return Reduced<D>{head, tail, bitsOf(shifted) & 3};  // n sits in the low bits of shifted
+}
+
+// sin(x + y) for |x| <= pi/4, y a tail below x's last bit.
+template <class D>
+[[gnu::always_inline]] inline D sinKernel(D x, D y) {
+    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+    const D z = x * x;
+    const D w = z * z;
+    const D r = S2 + z * (S3 + z * S4) + z * w * (S5 + z * S6);
+    const D v = z * x;
+    return x - ((z * (0.5 * y - v * r) - y) - v * S1);
+}
+
+// cos(x + y) for |x| <= pi/4, y a tail below x's last bit.
+template <class D>
+[[gnu::always_inline]] inline D cosKernel(D x, D y) {
+    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+    const D z = x * x;
+    const D w = z * z;
+    const D r = z * (C1 + z * (C2 + z * C3)) + w * w * (C4 + z * (C5 + z * C6));
+    const D hz = 0.5 * z;
+    const D one = D{} + 1.0;
+    const D head = one - hz;
+    return head + (((one - head) - hz) + (z * r - x * y));
+}
+
+// sin x from x's reduced value r, by the quadrant: sin r, cos r, -sin r, -cos r for quadrants
+// 0 to 3. cos x is the same table one quadrant on.
+[[gnu::always_inline]] inline double fromQuadrant(const Reduced<double>& r, int64_t quadrant) {
+    const double kernel = (quadrant & 1) ? cosKernel(r.head, r.tail) : sinKernel(r.head, r.tail);
+    return (quadrant & 2) ? -kernel : kernel;
+}
+
+// The same for every lane. Neighbouring stars nearly always share a quadrant, so only the
+// kernel they need is evaluated; a vector with lanes of both kinds gets both and picks.
+template <class D>
+[[gnu::always_inline]] inline D fromQuadrant(const Reduced<D>& r, IntsOf<D> quadrant) {
+    int64_t anyOdd = 0, allOdd = 1;
+    for (int l = 0; l < kLanes<D>; ++l) {
+        anyOdd |= quadrant[l];
+        allOdd &= quadrant[l];
+    }
+    D kernel;
+    if (!(anyOdd & 1)) {
+        kernel = sinKernel(r.head, r.tail);
+    } else if (allOdd & 1) {
+        kernel = cosKernel(r.head, r.tail);
+    } else {
+        const IntsOf<D> usesCos = -(quadrant & 1);  // all ones where the cosine answers
+        kernel = pickLanes(usesCos, cosKernel(r.head, r.tail), sinKernel(r.head, r.tail));
+    }
+    return doublesOf(bitsOf(kernel) ^ ((quadrant & 2) << 62));  // quadrants 2 and 3 negate
+}
+
+// Whether every lane lies within [-limit, limit] (NaN does not).
+template <class D>
+[[gnu::always_inline]] inline bool allWithin(D x, double limit) {
+    const IntsOf<D> within = (x <= limit) & (x >= -limit);
+    int64_t all = -1;
+    for (int l = 0; l < kLanes<D>; ++l) all &= within[l];
+    return all != 0;
+}
+[[gnu::always_inline]] inline bool allWithin(double x, double limit) { return std::fabs(x) <= limit; }
+
+// sin x, or cos x when `cosine`, of every lane. Below kNoReduction the reduction would give
+// head x, tail 0 and quadrant 0, so the kernel takes x as it is, with the same bits.
+template <bool cosine, class D>
+[[gnu::always_inline]] inline D sinOrCos(D x) {
+    if (allWithin(x, kNoReduction)) return cosine ? cosKernel(x, D{}) : sinKernel(x, D{});
+    if constexpr (kLanes<D> == 1) {
+        if (!allWithin(x, kReducibleLimit)) return cosine ? std::cos(x) : std::sin(x);
+    } else {
+        if (!allWithin(x, kReducibleLimit)) {  // lane by lane, as the scalar call does
+            for (int l = 0; l < kLanes<D>; ++l) x[l] = sinOrCos<cosine>(x[l]);
+            return x;
+        }
+    }
+    const Reduced<D> r = reduceByHalfPi(x);
+    return fromQuadrant(r, cosine ? (r.quadrant + 1) & 3 : r.quadrant);
+}
+
+}  // namespace skytrig
+
+// sin of x radians, for a double or for every lane of a vector.
+template <class D>
+[[gnu::always_inline]] inline D skySin(D x) {
+    return skytrig::sinOrCos<false>(x);
+}
+
+// cos of x radians, for a double or for every lane of a vector.
+template <class D>
+[[gnu::always_inline]] inline D skyCos(D x) {
+    return skytrig::sinOrCos<true>(x);
+}
+
+#pragma GCC diagnostic pop

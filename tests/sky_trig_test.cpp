@@ -1,0 +1,171 @@
+// The sine and cosine of the haversine: their accuracy, and the same bits from a scalar call,
+// from every lane of a vector and from every vector width.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/cone_search.h"
+#include "search/star_haversines.h"
+
+// Four-lane vectors are passed between inlined functions only (see sky_trig.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+// Distance in units in the last place of `expected`.
+double ulpsApart(double actual, long double expected) {
+    const double rounded = static_cast<double>(expected);
+    const double ulp = std::nextafter(std::fabs(rounded), INFINITY) - std::fabs(rounded);
+    return static_cast<double>(std::fabs(static_cast<long double>(actual) - expected) / ulp);
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// Arguments where a reduction or a polynomial goes wrong first, with sin and cos correctly
+// rounded (computed with 400-bit arithmetic).
+struct HardCase {
+    const char* what;
+    double x, sinX, cosX;
+};
+const HardCase kHardCases[] = {
+    {"pi/2", 0x1.921fb54442d18p+0, 0x1.0000000000000p+0, 0x1.1a62633145c07p-54},
+    {"just below pi/2", 0x1.921fb54442d17p+0, 0x1.0000000000000p+0, 0x1.469898cc51702p-52},
+    {"just above pi/2", 0x1.921fb54442d19p+0, 0x1.0000000000000p+0, -0x1.72cece675d1fdp-53},
+    {"pi", 0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, -0x1.0000000000000p+0},
+    {"-pi", -0x1.921fb54442d18p+1, -0x1.1a62633145c07p-53, -0x1.0000000000000p+0},
+    {"pi/4", 0x1.921fb54442d18p-1, 0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1},
+    {"3 pi/4", 0x1.2d97c7f3321d2p+1, 0x1.6a09e667f3bcdp-1, -0x1.6a09e667f3bccp-1},
+    {"2 pi", 0x1.921fb54442d18p+2, -0x1.1a62633145c07p-52, 0x1.0000000000000p+0},
+    {"declination -89.99999999 as stored", -0x1.921fb54382eaep+0, -0x1.0000000000000p+0, 0x1.7fcd48d313199p-33},
+    {"half of 5 deg", 0x1.657184ae74487p-5, 0x1.65547c4694e11p-5, 0x1.ff833f9da45f7p-1},
+    {"half of 0.01 deg", 0x1.6e05a695f8191p-14, 0x1.6e05a68e2cc96p-14, 0x1.ffffffdf4abd8p-1},
+    {"half of -359.99 deg", -0x1.921cd938f5a59p+1, -0x1.6e05a68e2ee52p-14, -0x1.ffffffdf4abd8p-1},
+    {"tiny", 0x1.56e1fc2f8f359p-997, 0x1.56e1fc2f8f359p-997, 0x1.0000000000000p+0},
+    {"zero", 0.0, 0.0, 1.0},
+    {"one", 1.0, 0x1.aed548f090ceep-1, 0x1.14a280fb5068cp-1},
+    {"0.785, the last taken without reduction", 0x1.91eb851eb851fp-1, 0x1.69e4fd79ac743p-1, 0x1.6a2ecb934b59ap-1},
+    {"just past 0.785", 0x1.91eb851eb8520p-1, 0x1.69e4fd79ac744p-1, 0x1.6a2ecb934b599p-1},
+};
+
+TEST(SkyTrig, HardArgumentsLandWithinOneUlp) {
+    for (const HardCase& c : kHardCases) {
+        EXPECT_LE(ulpsApart(skySin(c.x), c.sinX), 1.0) << "sin " << c.what;
+        EXPECT_LE(ulpsApart(skyCos(c.x), c.cosX), 1.0) << "cos " << c.what;
+    }
+    EXPECT_TRUE(sameBits(skySin(-0.0), -0.0));
+    EXPECT_EQ(skyCos(0.0), 1.0);  // a centre's own row relies on cos 0 = 1 exactly
+}
+
+// Beyond the reach of the reduction the platform library answers; NaN and infinities give NaN.
+TEST(SkyTrig, FarArgumentsGoToThePlatformLibrary) {
+    for (double x : {1e5 + 1, -3e7, 1.6e9, 1e300}) {
+        EXPECT_TRUE(sameBits(skySin(x), std::sin(x))) << x;
+        EXPECT_TRUE(sameBits(skyCos(x), std::cos(x))) << x;
+    }
+    for (double x : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_TRUE(std::isnan(skySin(x))) << x;
+        EXPECT_TRUE(std::isnan(skyCos(x))) << x;
+    }
+}
+
+#if defined(__GLIBC__)
+// glibc's long double functions carry 64 bits, enough to measure our error to 1/2000 ulp.
+// (The Windows runtime's x87 sine is not that accurate near multiples of pi.)
+TEST(SkyTrig, WithinOneUlpOfLongDoubleEverywhereASearchReaches) {
+    std::mt19937_64 bits(11);
+    std::uniform_real_distribution<double> anyAngle(-7, 7), small(-0.05, 0.05);
+    std::vector<double> xs;
+    for (int i = 0; i < 1000000; ++i) xs.push_back(anyAngle(bits));
+    for (int i = 0; i < 300000; ++i) xs.push_back(small(bits));
+    for (double centre : {M_PI / 2, -M_PI / 2, M_PI, -M_PI, M_PI / 4, 0.785}) {
+        double up = centre, down = centre;
+        for (int i = 0; i < 20000; ++i) xs.push_back(up = std::nextafter(up, 10)), xs.push_back(down = std::nextafter(down, -10));
+    }
+    for (int64_t e8 = 9000000000 - 100000; e8 <= 9000000000; ++e8) {  // declinations near the poles
+        xs.push_back(static_cast<double>(e8) * kE8ToDeg * kDegToRad);
+        xs.push_back(-static_cast<double>(e8) * kE8ToDeg * kDegToRad);
+    }
+    double worstSin = 0, worstCos = 0;
+    for (double x : xs) {
+        worstSin = std::max(worstSin, ulpsApart(skySin(x), sinl(x)));
+        worstCos = std::max(worstCos, ulpsApart(skyCos(x), cosl(x)));
+    }
+    EXPECT_LT(worstSin, 1.0);
+    EXPECT_LT(worstCos, 1.0);
+}
+#endif
+
+// Random lanes with every quadrant mixed in, a few beyond the reduction or not numbers.
+template <class D>
+std::vector<D> mixedVectors(uint64_t seed) {
+    std::mt19937_64 bits(seed);
+    std::uniform_real_distribution<double> anyAngle(-7, 7), small(-0.7, 0.7);
+    std::vector<D> vectors;
+    for (int i = 0; i < 20000; ++i) {
+        D v;
+        for (int l = 0; l < skytrig::kLanes<D>; ++l) v[l] = (i % 3 == 0) ? small(bits) : anyAngle(bits);
+        if (i % 97 == 0) v[i % skytrig::kLanes<D>] = (i % 2) ? 2e6 : std::numeric_limits<double>::quiet_NaN();
+        vectors.push_back(v);
+    }
+    return vectors;
+}
+
+template <class D>
+void expectLanesHaveScalarBits() {
+    for (const D& x : mixedVectors<D>(5)) {
+        const D s = skySin(x), c = skyCos(x);
+        for (int l = 0; l < skytrig::kLanes<D>; ++l) {
+            const double scalarSin = skySin(x[l]), scalarCos = skyCos(x[l]);
+            if (std::isnan(x[l])) {
+                EXPECT_TRUE(std::isnan(s[l]) && std::isnan(c[l]));
+            } else {
+                ASSERT_TRUE(sameBits(s[l], scalarSin)) << "sin " << x[l];
+                ASSERT_TRUE(sameBits(c[l], scalarCos)) << "cos " << x[l];
+            }
+        }
+    }
+}
+
+TEST(SkyTrig, EveryLaneHasTheBitsOfTheScalarCall) {
+    expectLanesHaveScalarBits<Doubles2>();
+    expectLanesHaveScalarBits<Doubles4>();
+}
+
+// starHaversines on every width this processor runs, against coneHaversine star by star: centres
+// at the poles and on RA 0 and 360, stars anywhere and near the centre, counts that leave lanes
+// over.
+TEST(StarHaversines, EveryWidthGivesTheBitsOfConeHaversine) {
+    std::vector<VectorWidth> widths = {VectorWidth::Two};
+    if (widestVectors() == VectorWidth::Four) widths.push_back(VectorWidth::Four);
+    std::mt19937_64 bits(7);
+    std::uniform_real_distribution<double> ra(0, 360), dec(-90, 90), near(-6, 6);
+    const std::pair<double, double> centres[] = {{0, 90}, {123, -90}, {0, 0}, {360, 12.5}, {359.9, -45}, {180, 44.99}};
+    for (const auto& [centreRa, centreDec] : centres) {
+        const ConeCentre centre = makeConeCentre(centreRa, centreDec);
+        for (size_t count : {0, 1, 3, 4, 5, 7, 256}) {
+            std::vector<double> raDeg, decDeg;
+            for (size_t i = 0; i < count; ++i) {
+                const bool nearCentre = i % 2 == 0;
+                raDeg.push_back(nearCentre ? std::fmod(centreRa + near(bits) + 360, 360) : ra(bits));
+                decDeg.push_back(nearCentre ? std::clamp(centreDec + near(bits), -90.0, 90.0) : dec(bits));
+            }
+            for (VectorWidth width : widths) {
+                std::vector<double> h(count);
+                starHaversines(centre, raDeg.data(), decDeg.data(), count, h.data(), width);
+                for (size_t i = 0; i < count; ++i)
+                    ASSERT_TRUE(sameBits(h[i], coneHaversine(centre, raDeg[i], decDeg[i])))
+                        << "width " << static_cast<int>(width) << ", centre " << centreRa << " " << centreDec
+                        << ", star " << raDeg[i] << " " << decDeg[i];
+            }
+        }
+    }
+}
+
+}  // namespace
