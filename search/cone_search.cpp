@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "catalog/sky_cell.h"
-#include "search/star_haversines.h"
+#include "search/star_distances.h"
 
 double coneHaversine(const ConeCentre& centre, double raDeg, double decDeg) {
     return haversineFrom(centre, raDeg, decDeg);
@@ -19,7 +19,7 @@ double haversineOfRadius(double radiusDeg) {
 }
 
 double separationArcmin(double haversine) {
-    return std::asin(std::sqrt(haversine)) * 120 / kDegToRad;
+    return separationOf(haversine);
 }
 
 namespace {
@@ -59,7 +59,7 @@ constexpr double kSmallestBoundedCos = 1e-6;
 // Declination strips are 2^24 units of 1e-8 deg (0.168 deg) high, or higher when more than
 // kMaxStrips would be needed; a 5 deg search has 60.
 constexpr int kNarrowestStripShift = 24;
-constexpr size_t kMaxStrips = 64;
+constexpr size_t kMaxStrips = 64;  // a power of two: strip numbers are masked into the table
 
 // A closed arc of right ascension on the stored integers, read modulo the full circle.
 struct RaArc {
@@ -143,6 +143,7 @@ ConeQuery makeConeQuery(double raDeg, double decDeg, double radiusDeg) {
     q.stripShift = kNarrowestStripShift;
     while ((q.decSpanE8 >> q.stripShift) >= kMaxStrips) ++q.stripShift;
     q.stripCount = (q.decSpanE8 >> q.stripShift) + 1;
+    q.stripArcs.fill(kNoArc);  // the strips past the window's north end
     for (size_t s = 0; s < q.stripCount; ++s) {
         const int64_t southE8 = q.decLoE8 + static_cast<int64_t>(s << q.stripShift);
         const int64_t northE8 = southE8 + (int64_t{1} << q.stripShift);
@@ -200,8 +201,27 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
 }
 
 // Records are tested in chunks: first the windows on the integers, without a branch, which
-// lists the records inside; then the haversines of those alone, on vectors; then hr.
+// lists the records inside; then the distances of those alone, on vectors; then hr.
 constexpr uint32_t kChunkRecords = 256;
+
+// The records from first to end (at most kChunkRecords) inside the windows, listed in inside;
+// returns how many. A function of its own, so that its few live values stay in registers.
+[[gnu::noinline]] size_t recordsInsideWindows(const Catalog& catalog, const ConeQuery& q, uint32_t first,
+                                              uint32_t end, uint32_t* inside) {
+    size_t insideCount = 0;
+    for (uint32_t n = first; n < end; ++n) {
+        const StarRecord* record = catalog.records + n;
+        // Past the window's south end; a huge number south of it (the difference is taken
+        // modulo 2^64, so no stored value can overflow it).
+        const uint64_t fromSouthE8 =
+            static_cast<uint64_t>(readI64LE(&record->decE8)) - static_cast<uint64_t>(q.decLoE8);
+        // A record south or north of the window reads some strip; the declination test drops it.
+        const RaArc& arc = q.stripArcs[(fromSouthE8 >> q.stripShift) & (kMaxStrips - 1)];
+        inside[insideCount] = n;
+        insideCount += (fromSouthE8 <= q.decSpanE8) & (raPastStart(arc, readI64LE(&record->raE8)) <= arc.spanE8);
+    }
+    return insideCount;
+}
 
 // Phase two, the stars: each record of the runs inside the windows gets the exact test
 // against hr.
@@ -213,32 +233,21 @@ void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<Rec
     for (const RecordRun& run : runs) recordsInRuns += run.end - run.first;
     matches.entries.reserve(recordsInRuns);
     const VectorWidth width = widestVectors();
-    const size_t lastStrip = q.stripCount - 1;
-    uint32_t inside[kChunkRecords];  // the chunk's records inside the windows
-    double raDeg[kChunkRecords], decDeg[kChunkRecords], haversines[kChunkRecords];  // theirs
+    uint32_t inside[kChunkRecords];                                 // a chunk's records inside the windows,
+    double raDeg[kChunkRecords], decDeg[kChunkRecords];            // their positions
+    double haversines[kChunkRecords], separations[kChunkRecords];  // and distances
     for (const RecordRun& run : runs) {
         for (uint32_t chunk = run.first; chunk < run.end; chunk += kChunkRecords) {
-            const uint32_t chunkEnd = std::min(run.end, chunk + kChunkRecords);
-            size_t insideCount = 0;
-            for (uint32_t n = chunk; n < chunkEnd; ++n) {
-                const StarRecord* record = catalog.records + n;
-                // Past the window's south end; a huge number south of it (the difference is
-                // taken modulo 2^64, so no stored value can overflow it).
-                const uint64_t fromSouthE8 =
-                    static_cast<uint64_t>(readI64LE(&record->decE8)) - static_cast<uint64_t>(q.decLoE8);
-                const RaArc& arc = q.stripArcs[std::min<uint64_t>(fromSouthE8 >> q.stripShift, lastStrip)];
-                inside[insideCount] = n;
-                insideCount += (fromSouthE8 <= q.decSpanE8) & (raPastStart(arc, readI64LE(&record->raE8)) <= arc.spanE8);
-            }
+            const size_t insideCount =
+                recordsInsideWindows(catalog, q, chunk, std::min(run.end, chunk + kChunkRecords), inside);
             for (size_t i = 0; i < insideCount; ++i) {
                 const StarRecord* record = catalog.records + inside[i];
                 raDeg[i] = static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg;
                 decDeg[i] = static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg;
             }
-            starHaversines(q.centre, raDeg, decDeg, insideCount, haversines, width);
+            starDistances(q.centre, raDeg, decDeg, insideCount, haversines, separations, width);
             for (size_t i = 0; i < insideCount; ++i) {
-                if (haversines[i] <= q.starThreshold)
-                    matches.entries.push_back(Match{inside[i], separationArcmin(haversines[i])});
+                if (haversines[i] <= q.starThreshold) matches.entries.push_back(Match{inside[i], separations[i]});
             }
         }
     }

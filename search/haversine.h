@@ -1,5 +1,6 @@
 // The haversine of the angle between a position and a search centre, in the one order of
-// operations that cell centres and stars share, for one position or a vector of them.
+// operations that cell centres and stars share, and the angle it stands for, for one position
+// or a vector of them.
 #pragma once
 
 #include "search/sky_trig.h"
@@ -38,6 +39,21 @@ template <class D>
 template <class D>
 [[gnu::always_inline]] inline D sinHalfDifference(D aDeg, double bDeg) {
     return skySin((aDeg - bDeg) * kDegToRad * 0.5);
+}
+
+// sqrt of every lane (correctly rounded, so the same bits as the scalar sqrt).
+[[gnu::always_inline]] inline double sqrtLanes(double x) { return std::sqrt(x); }
+template <class D>
+[[gnu::always_inline]] inline D sqrtLanes(D x) {
+    for (int l = 0; l < skytrig::kLanes<D>; ++l) x[l] = __builtin_sqrt(x[l]);
+    return x;
+}
+
+// The angle whose haversine is h, in arcminutes: 2 asin(sqrt h) as asin(sqrt h) x 120 / k,
+// multiplied first and then divided.
+template <class D>
+[[gnu::always_inline]] inline D separationOf(D haversine) {
+    return skyAsin(sqrtLanes(haversine)) * 120 / kDegToRad;
 }
 
 // The clamped haversine of the distance of (raDeg, decDeg) from the centre.

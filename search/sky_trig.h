@@ -1,20 +1,24 @@
-// sin and cos for the haversine, one double at a time or a vector at a time, with the same bits.
+// sin, cos and asin for the cone search, one double at a time or a vector at a time, with the
+// same bits.
 //
 // The platform libraries differ in the last bit (glibc and the Windows runtimes do not agree),
 // and a call per value keeps the star test from running on vectors. These follow the classic
-// fdlibm design: the argument is reduced by the nearest multiple of pi/2, with pi/2 held in
-// three parts (119 bits, so a value a hair from pi/2 keeps its relative accuracy), then
-// minimax polynomials on [-pi/4, pi/4] take the reduced value and its tail. The error stays
-// below one unit in the last place (0.79 measured), as in the platform libraries.
+// fdlibm design. sin and cos reduce the argument by the nearest multiple of pi/2, with pi/2
+// held in three parts (119 bits, so a value a hair from pi/2 keeps its relative accuracy), then
+// minimax polynomials on [-pi/4, pi/4] take the reduced value and its tail; asin is a rational
+// fit below 0.5 (a series near 0) and goes through a square root above. Errors stay below one unit in the last
+// place (0.79 for sin and cos, 0.89 for asin, measured), as in the platform libraries.
 //
 // Scalars and vectors go through the same templates, so each lane of a vector gets exactly the
 // bits of the scalar call. Everything is inlined where it is called, so the code takes the
-// instruction set of the function it lands in. Only +, -, * and comparisons are used, each rounded on its own: the
-// build turns off fused multiply-add contraction, which would change the bits.
+// instruction set of the function it lands in. Only +, -, *, / and comparisons are used, each
+// rounded on its own: the build turns off fused multiply-add contraction, which would change
+// the bits.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // Everything here is inline, so 32-byte vectors passed by value never cross a call boundary
 // compiled for another instruction set; GCC's note about that ABI does not apply.
@@ -143,6 +147,17 @@ template <class D>
     return doublesOf(bitsOf(kernel) ^ ((quadrant & 2) << 62));  // quadrants 2 and 3 negate
 }
 
+// The arc sine's constants (fdlibm's): pi/2 and pi/4 as head and tail, the rational fit.
+inline constexpr double kAsinPio2High = 1.57079632679489655800e+00, kAsinPio2Low = 6.12323399573676603587e-17,
+                        kAsinPio4High = 7.85398163397448278999e-01;
+inline constexpr double kAsinP0 = 1.66666666666666657415e-01, kAsinP1 = -3.25565818622400915405e-01,
+                        kAsinP2 = 2.01212532134862925881e-01, kAsinP3 = -4.00555345006794114027e-02,
+                        kAsinP4 = 7.91534994289814532176e-04, kAsinP5 = 3.47933107596021167570e-05;
+inline constexpr double kAsinQ1 = -2.40339491173441421878e+00, kAsinQ2 = 2.02094576023350569471e+00,
+                        kAsinQ3 = -6.88283971605453293030e-01, kAsinQ4 = 7.70381505559019352791e-02;
+inline constexpr double kAsinSmallLimit = 0x1.fffffffffffffp-2;  // the largest double below 0.5
+inline constexpr double kAsinNearZeroLimit = 0.0625;
+
 // Whether every lane lies within [-limit, limit] (NaN does not).
 template <class D>
 [[gnu::always_inline]] inline bool allWithin(D x, double limit) {
@@ -170,6 +185,64 @@ template <bool cosine, class D>
     return fromQuadrant(r, cosine ? (r.quadrant + 1) & 3 : r.quadrant);
 }
 
+
+// asin x for |x| <= 1/16, where a search takes it (the sine of half a 5 deg radius is 0.044):
+// the Maclaurin series x + x t (1/6 + 3/40 t + ...), t = x^2, to the t^6 term; the next is below
+// 2e-19 of x. No division, so it runs at the speed of the sines.
+template <class D>
+[[gnu::always_inline]] inline D asinNearZero(D x) {
+    constexpr double T1 = 0x1.5555555555555p-3 /* 1/6 */, T2 = 0x1.3333333333333p-4 /* 3/40 */,
+                     T3 = 0x1.6db6db6db6db7p-5 /* 5/112 */, T4 = 0x1.f1c71c71c71c7p-6 /* 35/1152 */,
+                     T5 = 0x1.6e8ba2e8ba2e9p-6 /* 63/2816 */, T6 = 0x1.1c4ec4ec4ec4fp-6 /* 231/13312 */;
+    const D t = x * x;
+    return x + x * (t * (T1 + t * (T2 + t * (T3 + t * (T4 + t * (T5 + t * T6))))));
+}
+
+// asin x for |x| < 0.5: x + x R(x^2), R a rational minimax fit.
+template <class D>
+[[gnu::always_inline]] inline D asinBelowHalf(D x) {
+    const D t = x * x;
+    const D p = t * (kAsinP0 + t * (kAsinP1 + t * (kAsinP2 + t * (kAsinP3 + t * (kAsinP4 + t * kAsinP5)))));
+    const D q = 1.0 + t * (kAsinQ1 + t * (kAsinQ2 + t * (kAsinQ3 + t * kAsinQ4)));
+    return x + x * (p / q);
+}
+
+// asin x for 0.5 <= |x| <= 1, through sqrt((1 - |x|) / 2) and the same rational fit; NaN
+// beyond 1.
+[[gnu::always_inline]] inline double asinFromHalf(double x) {
+    const double ax = std::fabs(x);
+    if (ax == 1) return x * kAsinPio2High + x * kAsinPio2Low;
+    if (!(ax < 1)) return std::numeric_limits<double>::quiet_NaN();
+    const double t = (1 - ax) * 0.5;
+    const double p = t * (kAsinP0 + t * (kAsinP1 + t * (kAsinP2 + t * (kAsinP3 + t * (kAsinP4 + t * kAsinP5)))));
+    const double q = 1 + t * (kAsinQ1 + t * (kAsinQ2 + t * (kAsinQ3 + t * kAsinQ4)));
+    const double s = std::sqrt(t);
+    double a;
+    if (ax >= 0.975) {
+        a = kAsinPio2High - (2 * (s + s * (p / q)) - kAsinPio2Low);
+    } else {
+        // s split into a head with its low 32 bits cleared and the rest c, so 2 x head is
+        // exact beside pi/4.
+        const double head = doublesOf(bitsOf(s) & ~int64_t{0xffffffff});
+        const double c = (t - head * head) / (s + head);
+        const double r = 2 * s * (p / q) - (kAsinPio2Low - 2 * c);
+        a = kAsinPio4High - (r - (kAsinPio4High - 2 * head));
+    }
+    return x < 0 ? -a : a;
+}
+
+// asin x, the arc sine in radians.
+template <class D>
+[[gnu::always_inline]] inline D arcSine(D x) {
+    if (allWithin(x, kAsinNearZeroLimit)) return asinNearZero(x);
+    if constexpr (kLanes<D> == 1) {
+        return allWithin(x, kAsinSmallLimit) ? asinBelowHalf(x) : asinFromHalf(x);
+    } else {
+        for (int l = 0; l < kLanes<D>; ++l) x[l] = arcSine(x[l]);
+        return x;
+    }
+}
+
 }  // namespace skytrig
 
 // sin of x radians, for a double or for every lane of a vector.
@@ -182,6 +255,12 @@ template <class D>
 template <class D>
 [[gnu::always_inline]] inline D skyCos(D x) {
     return skytrig::sinOrCos<true>(x);
+}
+
+// asin x in radians, for a double or for every lane of a vector.
+template <class D>
+[[gnu::always_inline]] inline D skyAsin(D x) {
+    return skytrig::arcSine(x);
 }
 
 #pragma GCC diagnostic pop

@@ -1,5 +1,5 @@
-// The sine and cosine of the haversine: their accuracy, and the same bits from a scalar call,
-// from every lane of a vector and from every vector width.
+// The sine, cosine and arc sine of the cone search: their accuracy, and the same bits from a
+// scalar call, from every lane of a vector and from every vector width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "search/cone_search.h"
-#include "search/star_haversines.h"
+#include "search/star_distances.h"
 
 // Four-lane vectors are passed between inlined functions only (see sky_trig.h).
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -54,13 +54,34 @@ const HardCase kHardCases[] = {
     {"just past 0.785", 0x1.91eb851eb8520p-1, 0x1.69e4fd79ac744p-1, 0x1.6a2ecb934b599p-1},
 };
 
+// Where asin changes formula, its ends, and the sines a search takes it of.
+struct HardAsinCase {
+    const char* what;
+    double x, asinX;
+};
+const HardAsinCase kHardAsinCases[] = {
+    {"0.5", 0x1.0000000000000p-1, 0x1.0c152382d7366p-1},
+    {"just below 0.5", 0x1.fffffffffffffp-2, 0x1.0c152382d7365p-1},
+    {"0.975", 0x1.f333333333333p-1, 0x1.58c2b5ce0c3e5p+0},
+    {"just below 1", 0x1.fffffffffffffp-1, 0x1.921fb50442d18p+0},
+    {"1", 0x1.0000000000000p+0, 0x1.921fb54442d18p+0},
+    {"-0.7", -0x1.6666666666666p-1, -0x1.8d00e692afd95p-1},
+    {"sin of 2.5 deg, a 5 deg radius", 0x1.65547c4694e11p-5, 0x1.657184ae74487p-5},
+    {"1e-9", 0x1.12e0be826d695p-30, 0x1.12e0be826d695p-30},
+    {"tiny", 0x1.56e1fc2f8f359p-997, 0x1.56e1fc2f8f359p-997},
+};
+
 TEST(SkyTrig, HardArgumentsLandWithinOneUlp) {
     for (const HardCase& c : kHardCases) {
         EXPECT_LE(ulpsApart(skySin(c.x), c.sinX), 1.0) << "sin " << c.what;
         EXPECT_LE(ulpsApart(skyCos(c.x), c.cosX), 1.0) << "cos " << c.what;
     }
+    for (const HardAsinCase& c : kHardAsinCases) EXPECT_LE(ulpsApart(skyAsin(c.x), c.asinX), 1.0) << "asin " << c.what;
     EXPECT_TRUE(sameBits(skySin(-0.0), -0.0));
     EXPECT_EQ(skyCos(0.0), 1.0);  // a centre's own row relies on cos 0 = 1 exactly
+    EXPECT_EQ(separationArcmin(0.0), 0.0);
+    EXPECT_TRUE(std::isnan(skyAsin(1 + 0x1p-52)));
+    EXPECT_TRUE(std::isnan(skyAsin(std::numeric_limits<double>::quiet_NaN())));
 }
 
 // Beyond the reach of the reduction the platform library answers; NaN and infinities give NaN.
@@ -99,6 +120,14 @@ TEST(SkyTrig, WithinOneUlpOfLongDoubleEverywhereASearchReaches) {
     }
     EXPECT_LT(worstSin, 1.0);
     EXPECT_LT(worstCos, 1.0);
+
+    // asin over [-1, 1], densely where a search takes it (below sin 2.5 deg) and by 0.5.
+    std::uniform_real_distribution<double> anySine(-1, 1), searchSine(0, 0.0437);
+    double worstAsin = 0;
+    auto measureAsin = [&](double x) { worstAsin = std::max(worstAsin, ulpsApart(skyAsin(x), asinl(x))); };
+    for (int i = 0; i < 500000; ++i) measureAsin(anySine(bits)), measureAsin(searchSine(bits));
+    for (double x = 0.5, y = 0.5, i = 0; i < 20000; ++i) measureAsin(x = std::nextafter(x, 0)), measureAsin(y = std::nextafter(y, 1));
+    EXPECT_LT(worstAsin, 1.0);
 }
 #endif
 
@@ -121,13 +150,15 @@ template <class D>
 void expectLanesHaveScalarBits() {
     for (const D& x : mixedVectors<D>(5)) {
         const D s = skySin(x), c = skyCos(x);
+        const D a = skyAsin(x * 0.15);  // below 0.5 mostly, some lanes beyond, a few beyond 1
         for (int l = 0; l < skytrig::kLanes<D>; ++l) {
-            const double scalarSin = skySin(x[l]), scalarCos = skyCos(x[l]);
             if (std::isnan(x[l])) {
-                EXPECT_TRUE(std::isnan(s[l]) && std::isnan(c[l]));
+                EXPECT_TRUE(std::isnan(s[l]) && std::isnan(c[l]) && std::isnan(a[l]));
             } else {
-                ASSERT_TRUE(sameBits(s[l], scalarSin)) << "sin " << x[l];
-                ASSERT_TRUE(sameBits(c[l], scalarCos)) << "cos " << x[l];
+                ASSERT_TRUE(sameBits(s[l], skySin(x[l]))) << "sin " << x[l];
+                ASSERT_TRUE(sameBits(c[l], skyCos(x[l]))) << "cos " << x[l];
+                ASSERT_TRUE(sameBits(a[l], skyAsin(x[l] * 0.15)) || (std::isnan(a[l]) && std::isnan(skyAsin(x[l] * 0.15))))
+                    << "asin " << x[l] * 0.15;
             }
         }
     }
@@ -138,10 +169,10 @@ TEST(SkyTrig, EveryLaneHasTheBitsOfTheScalarCall) {
     expectLanesHaveScalarBits<Doubles4>();
 }
 
-// starHaversines on every width this processor runs, against coneHaversine star by star: centres
-// at the poles and on RA 0 and 360, stars anywhere and near the centre, counts that leave lanes
-// over.
-TEST(StarHaversines, EveryWidthGivesTheBitsOfConeHaversine) {
+// starDistances on every width this processor runs, against coneHaversine and separationArcmin
+// star by star: centres at the poles and on RA 0 and 360, stars anywhere and near the centre,
+// counts that leave lanes over.
+TEST(StarDistances, EveryWidthGivesTheBitsOfTheScalarFunctions) {
     std::vector<VectorWidth> widths = {VectorWidth::Two};
     if (widestVectors() == VectorWidth::Four) widths.push_back(VectorWidth::Four);
     std::mt19937_64 bits(7);
@@ -157,12 +188,14 @@ TEST(StarHaversines, EveryWidthGivesTheBitsOfConeHaversine) {
                 decDeg.push_back(nearCentre ? std::clamp(centreDec + near(bits), -90.0, 90.0) : dec(bits));
             }
             for (VectorWidth width : widths) {
-                std::vector<double> h(count);
-                starHaversines(centre, raDeg.data(), decDeg.data(), count, h.data(), width);
-                for (size_t i = 0; i < count; ++i)
-                    ASSERT_TRUE(sameBits(h[i], coneHaversine(centre, raDeg[i], decDeg[i])))
+                std::vector<double> h(count), separation(count);
+                starDistances(centre, raDeg.data(), decDeg.data(), count, h.data(), separation.data(), width);
+                for (size_t i = 0; i < count; ++i) {
+                    const double expected = coneHaversine(centre, raDeg[i], decDeg[i]);
+                    ASSERT_TRUE(sameBits(h[i], expected) && sameBits(separation[i], separationArcmin(expected)))
                         << "width " << static_cast<int>(width) << ", centre " << centreRa << " " << centreDec
                         << ", star " << raDeg[i] << " " << decDeg[i];
+                }
             }
         }
     }

@@ -1,0 +1,65 @@
+#include "search/star_distances.h"
+
+#include <cstring>
+
+// Vectors are passed only between inlined functions (see sky_trig.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+// The whole vectors on D, the few stars left over one at a time: the same bits either way.
+template <class D>
+[[gnu::always_inline]] inline void distancesOn(const ConeCentre& centre, const double* raDeg, const double* decDeg,
+                                               size_t count, double* haversines, double* separations) {
+    constexpr size_t lanes = skytrig::kLanes<D>;
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        D ra, dec;
+        std::memcpy(&ra, raDeg + i, sizeof ra);
+        std::memcpy(&dec, decDeg + i, sizeof dec);
+        const D h = haversineFrom(centre, ra, dec);
+        const D separation = separationOf(h);
+        std::memcpy(haversines + i, &h, sizeof h);
+        std::memcpy(separations + i, &separation, sizeof separation);
+    }
+    for (; i < count; ++i) {
+        haversines[i] = haversineFrom(centre, raDeg[i], decDeg[i]);
+        separations[i] = separationOf(haversines[i]);
+    }
+}
+
+void distancesOnTwo(const ConeCentre& centre, const double* raDeg, const double* decDeg, size_t count,
+                    double* haversines, double* separations) {
+    distancesOn<Doubles2>(centre, raDeg, decDeg, count, haversines, separations);
+}
+
+#if defined(__x86_64__)
+// Compiled for AVX2 (and nothing more: no fused multiply-add), run only where the processor
+// has it.
+[[gnu::target("avx2")]] void distancesOnFour(const ConeCentre& centre, const double* raDeg, const double* decDeg,
+                                              size_t count, double* haversines, double* separations) {
+    distancesOn<Doubles4>(centre, raDeg, decDeg, count, haversines, separations);
+}
+#endif
+
+}  // namespace
+
+VectorWidth widestVectors() {
+#if defined(__x86_64__)
+    static const VectorWidth widest = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? VectorWidth::Four : VectorWidth::Two;
+    }();
+    return widest;
+#else
+    return VectorWidth::Two;
+#endif
+}
+
+void starDistances(const ConeCentre& centre, const double* raDeg, const double* decDeg, size_t count,
+                   double* haversines, double* separations, VectorWidth width) {
+#if defined(__x86_64__)
+    if (width == VectorWidth::Four) return distancesOnFour(centre, raDeg, decDeg, count, haversines, separations);
+#endif
+    distancesOnTwo(centre, raDeg, decDeg, count, haversines, separations);
+}

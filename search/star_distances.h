@@ -1,0 +1,20 @@
+// The distances of many stars from one search centre, computed on vectors: for each star the
+// bits of coneHaversine and separationArcmin, whichever vector width the processor offers.
+#pragma once
+
+#include <cstddef>
+
+#include "search/haversine.h"
+
+enum class VectorWidth {
+    Two,   // SSE2: every x86-64 processor
+    Four,  // AVX2, when the processor has it
+};
+
+// The widest vectors this processor can run, asked once.
+VectorWidth widestVectors();
+
+// For i below count: haversines[i], the clamped haversine of (raDeg[i], decDeg[i]) from the
+// centre, and separations[i], the angle it stands for in arcminutes.
+void starDistances(const ConeCentre& centre, const double* raDeg, const double* decDeg, size_t count,
+                   double* haversines, double* separations, VectorWidth width = widestVectors());
