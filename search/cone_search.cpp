@@ -125,7 +125,7 @@ RaArc raArcOver(const ConeQuery& q, double southDeg, double northDeg) {
     if (cosDecLeast < kSmallestBoundedCos || q.centre.cosDec < kSmallestBoundedCos) return kFullCircle;
     const double sinHalfRaSquared = raRoom / (cosDecLeast * q.centre.cosDec);
     if (sinHalfRaSquared >= 1) return kFullCircle;
-    const double halfWidthDeg = 2 * std::asin(std::sqrt(sinHalfRaSquared)) / kDegToRad;
+    const double halfWidthDeg = 2 * skyAsin(std::sqrt(sinHalfRaSquared)) / kDegToRad;
     return raArcAround(q.centre.raDeg, halfWidthDeg);
 }
 
@@ -201,7 +201,7 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
 }
 
 // Records are tested in chunks: first the windows on the integers, without a branch, which
-// lists the records inside; then the distances of those alone, on vectors; then hr.
+// list the records inside; then the distances of those alone, on vectors; then hr.
 constexpr uint32_t kChunkRecords = 256;
 
 // The records from first to end (at most kChunkRecords) inside the windows, listed in inside;
@@ -223,6 +223,32 @@ constexpr uint32_t kChunkRecords = 256;
     return insideCount;
 }
 
+// Records inside the windows, gathered over chunks so that the distances run on long vectors.
+struct InsideRecords {
+    static constexpr size_t kCapacity = 2 * kChunkRecords;  // room for one more chunk below half
+    uint32_t records[kCapacity];
+    size_t count = 0;
+    double raDeg[kCapacity], decDeg[kCapacity];            // their positions
+    double haversines[kCapacity], separations[kCapacity];  // and distances
+};
+
+// The exact test against hr of the records gathered; the matches join the list in record order.
+void testGathered(const Catalog& catalog, const ConeQuery& q, VectorWidth width, InsideRecords& gathered,
+                  MatchList& matches) {
+    for (size_t i = 0; i < gathered.count; ++i) {
+        const StarRecord* record = catalog.records + gathered.records[i];
+        gathered.raDeg[i] = static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg;
+        gathered.decDeg[i] = static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg;
+    }
+    starDistances(q.centre, gathered.raDeg, gathered.decDeg, gathered.count, gathered.haversines,
+                  gathered.separations, width);
+    for (size_t i = 0; i < gathered.count; ++i) {
+        if (gathered.haversines[i] <= q.starThreshold)
+            matches.entries.push_back(Match{gathered.records[i], gathered.separations[i]});
+    }
+    gathered.count = 0;
+}
+
 // Phase two, the stars: each record of the runs inside the windows gets the exact test
 // against hr.
 void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<RecordRun>& runs,
@@ -233,24 +259,15 @@ void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<Rec
     for (const RecordRun& run : runs) recordsInRuns += run.end - run.first;
     matches.entries.reserve(recordsInRuns);
     const VectorWidth width = widestVectors();
-    uint32_t inside[kChunkRecords];                                 // a chunk's records inside the windows,
-    double raDeg[kChunkRecords], decDeg[kChunkRecords];            // their positions
-    double haversines[kChunkRecords], separations[kChunkRecords];  // and distances
+    InsideRecords gathered;
     for (const RecordRun& run : runs) {
         for (uint32_t chunk = run.first; chunk < run.end; chunk += kChunkRecords) {
-            const size_t insideCount =
-                recordsInsideWindows(catalog, q, chunk, std::min(run.end, chunk + kChunkRecords), inside);
-            for (size_t i = 0; i < insideCount; ++i) {
-                const StarRecord* record = catalog.records + inside[i];
-                raDeg[i] = static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg;
-                decDeg[i] = static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg;
-            }
-            starDistances(q.centre, raDeg, decDeg, insideCount, haversines, separations, width);
-            for (size_t i = 0; i < insideCount; ++i) {
-                if (haversines[i] <= q.starThreshold) matches.entries.push_back(Match{inside[i], separations[i]});
-            }
+            gathered.count += recordsInsideWindows(catalog, q, chunk, std::min(run.end, chunk + kChunkRecords),
+                                                   gathered.records + gathered.count);
+            if (gathered.count >= kChunkRecords) testGathered(catalog, q, width, gathered, matches);
         }
     }
+    testGathered(catalog, q, width, gathered, matches);
 }
 
 // The sort spreads the entries over buckets of about this many entries each.
