@@ -8,6 +8,7 @@
 
 #include "catalog/sky_cell.h"
 #include "search/star_distances.h"
+#include "search/star_windows.h"
 
 double coneHaversine(const ConeCentre& centre, double raDeg, double decDeg) {
     return haversineFrom(centre, raDeg, decDeg);
@@ -56,16 +57,6 @@ constexpr double kE8PerDeg = 1e8;
 // Below this, cos(dec) carries too much relative rounding for the right-ascension bound
 // (within 0.0000573 deg of a pole): such declinations take the full circle.
 constexpr double kSmallestBoundedCos = 1e-6;
-// Declination strips are 2^24 units of 1e-8 deg (0.168 deg) high, or higher when more than
-// kMaxStrips would be needed; a 5 deg search has 60.
-constexpr int kNarrowestStripShift = 24;
-constexpr size_t kMaxStrips = 64;  // a power of two: strip numbers are masked into the table
-
-// A closed arc of right ascension on the stored integers, read modulo the full circle.
-struct RaArc {
-    int64_t loE8;    // where the arc starts, 0 <= loE8 < 360 deg
-    int64_t spanE8;  // its length; a full circle or more holds every right ascension, -1 none
-};
 
 constexpr RaArc kFullCircle{0, kFullCircleE8};
 constexpr RaArc kNoArc{0, -1};
@@ -79,18 +70,7 @@ struct ConeQuery {
     double windowThreshold;    // haversine of windowRadiusDeg
     int64_t decLoE8;           // declination window on the stored integers, both ends included
     uint64_t decSpanE8;        //   from decLoE8 to decLoE8 + decSpanE8
-    int stripShift;            // strip of a star in the window: (decE8 - decLoE8) >> stripShift
-    size_t stripCount;         // strips covering the window, at most kMaxStrips
-    std::array<RaArc, kMaxStrips> stripArcs;  // the arc holding every match in each strip
 };
-
-// How far raE8 (0 <= raE8 < 360 deg) lies past the start of the arc, in [0, 360 deg).
-inline int64_t raPastStart(const RaArc& arc, int64_t raE8) {
-    // Wrapping arithmetic: a stored value outside [0, 360 deg), which only a damaged blob
-    // holds, lands somewhere instead of overflowing.
-    const int64_t d = static_cast<int64_t>(static_cast<uint64_t>(raE8) - static_cast<uint64_t>(arc.loE8));
-    return d < 0 ? d + kFullCircleE8 : d;
-}
 
 bool arcsMeet(const RaArc& a, const RaArc& b) {
     if (a.spanE8 < 0 || b.spanE8 < 0) return false;
@@ -140,15 +120,6 @@ ConeQuery makeConeQuery(double raDeg, double decDeg, double radiusDeg) {
     q.decLoE8 = static_cast<int64_t>(std::floor((decDeg - q.windowRadiusDeg) * kE8PerDeg)) - 1;
     const int64_t decHiE8 = static_cast<int64_t>(std::ceil((decDeg + q.windowRadiusDeg) * kE8PerDeg)) + 1;
     q.decSpanE8 = static_cast<uint64_t>(decHiE8 - q.decLoE8);
-    q.stripShift = kNarrowestStripShift;
-    while ((q.decSpanE8 >> q.stripShift) >= kMaxStrips) ++q.stripShift;
-    q.stripCount = (q.decSpanE8 >> q.stripShift) + 1;
-    q.stripArcs.fill(kNoArc);  // the strips past the window's north end
-    for (size_t s = 0; s < q.stripCount; ++s) {
-        const int64_t southE8 = q.decLoE8 + static_cast<int64_t>(s << q.stripShift);
-        const int64_t northE8 = southE8 + (int64_t{1} << q.stripShift);
-        q.stripArcs[s] = raArcOver(q, static_cast<double>(southE8) * kE8ToDeg, static_cast<double>(northE8) * kE8ToDeg);
-    }
     return q;
 }
 
@@ -156,6 +127,7 @@ ConeQuery makeConeQuery(double raDeg, double decDeg, double radiusDeg) {
 struct RecordRun {
     uint32_t first;  // first record of the first cell
     uint32_t end;    // one past the last record of the last cell
+    RaArc arc;       // the right ascensions of the band's matches
 };
 
 // Phase one, the cells: the runs of records to test, in increasing record order. A cell
@@ -192,7 +164,7 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
                 const uint32_t cell = band * kRaBinCount + bin;
                 const uint32_t end = cellStart(catalog, cell + 1);
                 if (previousQualified) runs.back().end = end;
-                else runs.push_back(RecordRun{cellStart(catalog, cell), end});
+                else runs.push_back(RecordRun{cellStart(catalog, cell), end, bandArc});
             }
             previousQualified = qualifies;
         }
@@ -200,33 +172,14 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
     return runs;
 }
 
-// Records are tested in chunks: first the windows on the integers, without a branch, which
-// list the records inside; then the distances of those alone, on vectors; then hr.
+// Records are tested in chunks: first the windows on the integers, which list the records
+// inside; then the distances of those alone, on vectors; then hr.
 constexpr uint32_t kChunkRecords = 256;
-
-// The records from first to end (at most kChunkRecords) inside the windows, listed in inside;
-// returns how many. A function of its own, so that its few live values stay in registers.
-[[gnu::noinline]] size_t recordsInsideWindows(const Catalog& catalog, const ConeQuery& q, uint32_t first,
-                                              uint32_t end, uint32_t* inside) {
-    size_t insideCount = 0;
-    for (uint32_t n = first; n < end; ++n) {
-        const StarRecord* record = catalog.records + n;
-        // Past the window's south end; a huge number south of it (the difference is taken
-        // modulo 2^64, so no stored value can overflow it).
-        const uint64_t fromSouthE8 =
-            static_cast<uint64_t>(readI64LE(&record->decE8)) - static_cast<uint64_t>(q.decLoE8);
-        // A record south or north of the window reads some strip; the declination test drops it.
-        const RaArc& arc = q.stripArcs[(fromSouthE8 >> q.stripShift) & (kMaxStrips - 1)];
-        inside[insideCount] = n;
-        insideCount += (fromSouthE8 <= q.decSpanE8) & (raPastStart(arc, readI64LE(&record->raE8)) <= arc.spanE8);
-    }
-    return insideCount;
-}
 
 // Records inside the windows, gathered over chunks so that the distances run on long vectors.
 struct InsideRecords {
     static constexpr size_t kCapacity = 2 * kChunkRecords;  // room for one more chunk below half
-    uint32_t records[kCapacity];
+    uint32_t records[kCapacity + kInsideSlack];
     size_t count = 0;
     double raDeg[kCapacity], decDeg[kCapacity];            // their positions
     double haversines[kCapacity], separations[kCapacity];  // and distances
@@ -261,9 +214,10 @@ void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<Rec
     const VectorWidth width = widestVectors();
     InsideRecords gathered;
     for (const RecordRun& run : runs) {
+        const StarWindows windows{q.decLoE8, q.decSpanE8, run.arc};
         for (uint32_t chunk = run.first; chunk < run.end; chunk += kChunkRecords) {
-            gathered.count += recordsInsideWindows(catalog, q, chunk, std::min(run.end, chunk + kChunkRecords),
-                                                   gathered.records + gathered.count);
+            gathered.count += recordsInsideWindows(catalog.records, chunk, std::min(run.end, chunk + kChunkRecords),
+                                                   windows, gathered.records + gathered.count, width);
             if (gathered.count >= kChunkRecords) testGathered(catalog, q, width, gathered, matches);
         }
     }

@@ -44,18 +44,6 @@ void distancesOnTwo(const ConeCentre& centre, const double* raDeg, const double*
 
 }  // namespace
 
-VectorWidth widestVectors() {
-#if defined(__x86_64__)
-    static const VectorWidth widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? VectorWidth::Four : VectorWidth::Two;
-    }();
-    return widest;
-#else
-    return VectorWidth::Two;
-#endif
-}
-
 void starDistances(const ConeCentre& centre, const double* raDeg, const double* decDeg, size_t count,
                    double* haversines, double* separations, VectorWidth width) {
 #if defined(__x86_64__)

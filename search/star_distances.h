@@ -5,14 +5,7 @@
 #include <cstddef>
 
 #include "search/haversine.h"
-
-enum class VectorWidth {
-    Two,   // SSE2: every x86-64 processor
-    Four,  // AVX2, when the processor has it
-};
-
-// The widest vectors this processor can run, asked once.
-VectorWidth widestVectors();
+#include "search/vector_width.h"
 
 // For i below count: haversines[i], the clamped haversine of (raDeg[i], decDeg[i]) from the
 // centre, and separations[i], the angle it stands for in arcminutes.
