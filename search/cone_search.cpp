@@ -45,8 +45,8 @@ std::vector<uint32_t> coneCells(double raDeg, double decDeg, double radiusDeg) {
 namespace {
 
 // Windows on the stored integers keep the trigonometry away from stars that cannot match:
-// a declination window, and within it a right-ascension arc for each declination strip. They
-// are drawn for a window radius a hair larger than the search radius. A star the exact test
+// a declination window, and within it a right-ascension arc for each band of cells. They are
+// drawn for a window radius a hair larger than the search radius. A star the exact test
 // accepts has h <= hr, so its true distance exceeds the radius by no more than rounding
 // (relative 1e-14 or so, 1e-16 absolute in h), while the window radius adds 1e-6 of the radius
 // plus 1e-6 deg. Rounding in the windows' own arithmetic is as small, so no window ever drops
