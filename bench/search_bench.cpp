@@ -27,6 +27,7 @@
 #include "search/cone_search.h"
 #include "search/identifier_lookup.h"
 #include "search/identifier_query.h"
+#include "search/vector_width.h"
 
 extern char** environ;
 
@@ -356,6 +357,8 @@ void printSummary(const MedianReporter& reporter, const std::vector<Cone>& rando
     const KdPeer& peer = kdPeer();
     std::printf("\nKD-tree baseline: built in %.2f s (unit vectors and tree), %.1f MB more anonymous memory\n",
                 peer.buildSeconds, peer.extraAnonKiB / 1024.0);
+    std::printf("coneSearch ran on %s\n", widestVectors() == VectorWidth::Four ? "four-lane vectors (AVX2)"
+                                                                                : "two-lane vectors (SSE2)");
     std::printf("\nMedian times in ms. plain: every record tested, std::sort; kdtree: nanoflann, std::sort;\n"
                 "kd+own: nanoflann with coneSearch's sortMatches. Ratios are baseline / coneSearch (cs).\n");
     std::printf("%-28s %10s %9s %9s %9s %10s %8s %8s\n", "cone", "coneSearch", "plain", "kdtree", "kd+own",
