@@ -48,15 +48,16 @@ started=$(date +%s%N)
 "$wine_run" "$exe" &
 pid=$!
 
-# The dialog is mapped only after its initialisation, which includes the first search.
+# The dialog is mapped only after its initialisation, which includes the first search. Right
+# after a build the 122 MB executable is read from disk, which can take Wine several seconds.
 window=
-for _ in $(seq 1 240); do
+for _ in $(seq 1 600); do
     window=$(xdotool search --name '^Malvoran$' 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "Malvoran.exe ended before showing its dialog"
     sleep 0.05
 done
-[ -n "$window" ] || fail "no Malvoran window after 12 s"
+[ -n "$window" ] || fail "no Malvoran window after 30 s"
 echo "dialog shown $(( ($(date +%s%N) - started) / 1000000 )) ms after the start of the process"
 
 expect_text 141 "$count_prefix   17   ·   $region_suffix"
