@@ -17,10 +17,9 @@ uint64_t readU64(const void* at) {
 constexpr uint32_t kGroup = 4;
 static_assert(kRecordCount % kGroup == 1, "one record is left after the groups");
 
-MatchList findHip(const Catalog& catalog, uint32_t hipNumber) {
-    // Records without a Hipparcos number hold 0, which no parsed query carries.
-    const StarRecord* records = catalog.records;
-    auto matches = [&](uint32_t i) { return unsigned{readU32LE(&records[i].hip) == hipNumber}; };
+// Every record n for which matches(n) is 1, in record order.
+template <class Matches>
+MatchList recordsWhere(Matches matches) {
     MatchList found;
     uint32_t i = 0;
     for (; i + kGroup <= kRecordCount; i += kGroup) {
@@ -33,6 +32,12 @@ MatchList findHip(const Catalog& catalog, uint32_t hipNumber) {
     return found;
 }
 
+MatchList findHip(const Catalog& catalog, uint32_t hipNumber) {
+    // Records without a Hipparcos number hold 0, which no parsed query carries.
+    const StarRecord* records = catalog.records;
+    return recordsWhere([&](uint32_t i) { return unsigned{readU32LE(&records[i].hip) == hipNumber}; });
+}
+
 MatchList findTyc(const Catalog& catalog, const TycKey& key) {
     // The 12 key bytes as one 8-byte and one 4-byte word, read once. Both words of every
     // record are compared without a branch: thousands of records can share the first 8 bytes
@@ -41,19 +46,9 @@ MatchList findTyc(const Catalog& catalog, const TycKey& key) {
     const uint64_t keyHead = readU64(key.data());
     const uint32_t keyTail = readU32LE(key.data() + 8);
     const StarRecord* records = catalog.records;
-    auto matches = [&](uint32_t i) {
+    return recordsWhere([&](uint32_t i) {
         return unsigned{readU64(records[i].tyc) == keyHead} & unsigned{readU32LE(records[i].tyc + 8) == keyTail};
-    };
-    MatchList found;
-    uint32_t i = 0;
-    for (; i + kGroup <= kRecordCount; i += kGroup) {
-        if (!(matches(i) | matches(i + 1) | matches(i + 2) | matches(i + 3))) continue;
-        for (uint32_t k = i; k < i + kGroup; ++k)
-            if (matches(k)) found.entries.push_back({k, 0.0});
-    }
-    for (; i < kRecordCount; ++i)
-        if (matches(i)) found.entries.push_back({i, 0.0});
-    return found;
+    });
 }
 
 }  // namespace
