@@ -5,9 +5,10 @@
 // and a call per value keeps the star test from running on vectors. These follow the classic
 // fdlibm design. sin and cos reduce the argument by the nearest multiple of pi/2, with pi/2
 // held in three parts (119 bits, so a value a hair from pi/2 keeps its relative accuracy), then
-// minimax polynomials on [-pi/4, pi/4] take the reduced value and its tail; asin is a rational
-// fit below 0.5 (a series near 0) and goes through a square root above. Errors stay below one unit in the last
-// place (0.79 for sin and cos, 0.89 for asin, measured), as in the platform libraries.
+// minimax polynomials on [-pi/4, pi/4] take the reduced value and its tail; asin is a series
+// near 0, a rational fit below 0.5 and goes through a square root above. Errors stay below one
+// unit in the last place (0.79 for sin and cos, 0.89 for asin, measured), as in the platform
+// libraries.
 //
 // Scalars and vectors go through the same templates, so each lane of a vector gets exactly the
 // bits of the scalar call. Everything is inlined where it is called, so the code takes the
@@ -34,7 +35,7 @@ using Int64s4 = int64_t __attribute__((vector_size(32)));
 namespace skytrig {
 
 // Beyond this the reduction loses accuracy; such arguments go to the platform library. No
-// angle of a search comes near it (the largest is about 2 pi).
+// angle of a search comes near it (the largest is pi).
 inline constexpr double kReducibleLimit = 1e5;
 
 // 2/pi, and pi/2 in parts of 33, 33 and 53 bits: n x part 1 and n x part 2 are exact for every
@@ -185,7 +186,6 @@ template <bool cosine, class D>
     return fromQuadrant(r, cosine ? (r.quadrant + 1) & 3 : r.quadrant);
 }
 
-
 // asin x for |x| <= 1/16, where a search takes it (the sine of half a 5 deg radius is 0.044):
 // the Maclaurin series x + x t (1/6 + 3/40 t + ...), t = x^2, to the t^6 term; the next is below
 // 2e-19 of x. No division, so it runs at the speed of the sines.
@@ -198,13 +198,16 @@ template <class D>
     return x + x * (t * (T1 + t * (T2 + t * (T3 + t * (T4 + t * (T5 + t * T6))))));
 }
 
-// asin x for |x| < 0.5: x + x R(x^2), R a rational minimax fit.
-template <class D>
-[[gnu::always_inline]] inline D asinBelowHalf(D x) {
-    const D t = x * x;
-    const D p = t * (kAsinP0 + t * (kAsinP1 + t * (kAsinP2 + t * (kAsinP3 + t * (kAsinP4 + t * kAsinP5)))));
-    const D q = 1.0 + t * (kAsinQ1 + t * (kAsinQ2 + t * (kAsinQ3 + t * kAsinQ4)));
-    return x + x * (p / q);
+// The rational minimax fit R(t) = p(t) / q(t) behind both asin formulas below.
+[[gnu::always_inline]] inline double asinRational(double t) {
+    const double p = t * (kAsinP0 + t * (kAsinP1 + t * (kAsinP2 + t * (kAsinP3 + t * (kAsinP4 + t * kAsinP5)))));
+    const double q = 1 + t * (kAsinQ1 + t * (kAsinQ2 + t * (kAsinQ3 + t * kAsinQ4)));
+    return p / q;
+}
+
+// asin x for |x| < 0.5: x + x R(x^2).
+[[gnu::always_inline]] inline double asinBelowHalf(double x) {
+    return x + x * asinRational(x * x);
 }
 
 // asin x for 0.5 <= |x| <= 1, through sqrt((1 - |x|) / 2) and the same rational fit; NaN
@@ -214,18 +217,17 @@ template <class D>
     if (ax == 1) return x * kAsinPio2High + x * kAsinPio2Low;
     if (!(ax < 1)) return std::numeric_limits<double>::quiet_NaN();
     const double t = (1 - ax) * 0.5;
-    const double p = t * (kAsinP0 + t * (kAsinP1 + t * (kAsinP2 + t * (kAsinP3 + t * (kAsinP4 + t * kAsinP5)))));
-    const double q = 1 + t * (kAsinQ1 + t * (kAsinQ2 + t * (kAsinQ3 + t * kAsinQ4)));
+    const double rational = asinRational(t);
     const double s = std::sqrt(t);
     double a;
     if (ax >= 0.975) {
-        a = kAsinPio2High - (2 * (s + s * (p / q)) - kAsinPio2Low);
+        a = kAsinPio2High - (2 * (s + s * rational) - kAsinPio2Low);
     } else {
         // s split into a head with its low 32 bits cleared and the rest c, so 2 x head is
         // exact beside pi/4.
         const double head = doublesOf(bitsOf(s) & ~int64_t{0xffffffff});
         const double c = (t - head * head) / (s + head);
-        const double r = 2 * s * (p / q) - (kAsinPio2Low - 2 * c);
+        const double r = 2 * s * rational - (kAsinPio2Low - 2 * c);
         a = kAsinPio4High - (r - (kAsinPio4High - 2 * head));
     }
     return x < 0 ? -a : a;
