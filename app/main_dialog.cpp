@@ -88,6 +88,28 @@ INT_PTR onCommand(HWND window, WORD code, WORD id) {
     }
 }
 
+// Runs one of the user's commands (a button, Enter, a settings change) and leaves the keyboard
+// with a control to talk to. An operation may disable the control that holds the focus on its
+// way (the first field write of "Search nearby" empties the results and so disables the very
+// button being pressed, which may be enabled again later); the platform then takes the focus
+// from it and gives it to no one, and Tab, the arrows, Enter and Escape go nowhere. Afterwards the
+// focus is back on that control, or, when it stayed disabled or hidden, on the next one the Tab
+// key would reach.
+template <class Operation>
+INT_PTR keepingKeyboardFocus(HWND window, Operation operation) {
+    HWND focusBefore = GetFocus();
+    const INT_PTR result = operation();
+    if (focusBefore == nullptr || GetFocus() != nullptr || !IsChild(window, focusBefore)) return result;
+    // The control's own state, as the dialog's Tab handling reads it (the dialog itself may not
+    // be on screen yet).
+    const LONG style = GetWindowLongW(focusBefore, GWL_STYLE);
+    HWND focusAfter = focusBefore;
+    if ((style & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) focusAfter = GetNextDlgTabItem(window, focusBefore, FALSE);
+    // As the dialog's own Tab handling moves it, so a push button also becomes the default.
+    if (focusAfter != nullptr) SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focusAfter), TRUE);
+    return result;
+}
+
 // WM_NOTIFY: only the results table is listened to.
 void onNotify(const NMHDR* header) {
     if (header->hwndFrom != appState.resultsTable) return;
@@ -112,15 +134,20 @@ INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         initMainDialog(window);
         return TRUE;
     case WM_COMMAND:
-        return onCommand(window, HIWORD(wParam), LOWORD(wParam));
+        // Notifications (a field's change, focus changes) arrive inside a command or a
+        // keystroke; only code 0, a click or a key of the dialog, is a command of the user's.
+        if (HIWORD(wParam) != 0) return onCommand(window, HIWORD(wParam), LOWORD(wParam));
+        return keepingKeyboardFocus(window, [&] { return onCommand(window, HIWORD(wParam), LOWORD(wParam)); });
     case WM_NOTIFY:
         onNotify(reinterpret_cast<const NMHDR*>(lParam));
         return FALSE;
     case WM_SETTINGCHANGE:
-        detectUiLanguage();
-        applyInterfaceTexts();
-        if (appState.loaded) runSearch();
-        return TRUE;
+        return keepingKeyboardFocus(window, [] {
+            detectUiLanguage();
+            applyInterfaceTexts();
+            if (appState.loaded) runSearch();
+            return INT_PTR{TRUE};
+        });
     case WM_CTLCOLORSTATIC:
         return staticColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_CTLCOLORDLG:

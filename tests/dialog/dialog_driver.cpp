@@ -159,8 +159,11 @@ void setFieldText(int id, const std::wstring& text) { SetDlgItemTextW(appState.d
 void clickButton(int id) { SendMessageW(GetDlgItem(appState.dialog, id), BM_CLICK, 0, 0); }
 
 void postKey(HWND dialog, UINT virtualKey) {
+    // As the system delivers a key: to the window with the focus, or, when no window has it, to
+    // the active window as a system key, which the dialog's keyboard handling passes over.
     HWND target = GetFocus();
-    if (target == nullptr) target = dialog;
-    PostMessageW(target, WM_KEYDOWN, virtualKey, 1);
-    PostMessageW(target, WM_KEYUP, virtualKey, 0xC0000001);
+    UINT down = WM_KEYDOWN, up = WM_KEYUP;
+    if (target == nullptr) target = dialog, down = WM_SYSKEYDOWN, up = WM_SYSKEYUP;
+    PostMessageW(target, down, virtualKey, 1);
+    PostMessageW(target, up, virtualKey, 0xC0000001);
 }

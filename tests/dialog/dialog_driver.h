@@ -33,7 +33,8 @@ std::wstring cellText(int row, int column);
 
 void setFieldText(int id, const std::wstring& text);
 void clickButton(int id);
-// A key pressed in the control that has the focus, through the dialog's own keyboard handling.
+// A key pressed in the control that has the focus, through the dialog's own keyboard handling;
+// with no control focused it reaches the dialog as a system key, as it would from the keyboard.
 void postKey(HWND dialog, UINT virtualKey);
 
 // Makes the language detection see a preferred-language list of the one name given, as if the

@@ -437,3 +437,59 @@ TEST(UiLanguageDetection, FollowsThePreferredList) {
     detectUiLanguage();
     EXPECT_EQ(appState.uiLanguage, UiLanguage::English);  // the C locale
 }
+
+// The first field write of "Search nearby" disables the button being pressed; from the keyboard
+// the dialog must still answer Tab and Escape afterwards.
+TEST(KeyboardFocus, SearchNearbyFromTheKeyboardKeepsItOnTheButton) {
+    INT_PTR result = runDialog({
+        [](HWND dialog) {
+            ASSERT_EQ(rowCount(), 17);
+            SetFocus(appState.resultsTable);
+            postKey(dialog, VK_TAB);
+        },
+        [](HWND dialog) {
+            ASSERT_EQ(focusedControlId(), IDC_SEARCH_NEARBY);
+            postKey(dialog, VK_SPACE);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(cellText(0, SeparationColumn), L"0.000");  // centred on row 0's star
+            EXPECT_EQ(controlText(IDC_RADIUS_EDIT), L"0.25");
+            EXPECT_EQ(focusedControlId(), IDC_SEARCH_NEARBY);
+            postKey(dialog, VK_TAB);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(focusedControlId(), IDC_COPY_TABLE);
+            postKey(dialog, VK_ESCAPE);
+        },
+        [](HWND) { ADD_FAILURE() << "Escape did not close the dialog"; },
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// A command that leaves the focused control disabled passes the focus on as Tab would: to the
+// next tab stop, which in the group of mode buttons is the checked one, so the mode stays.
+TEST(KeyboardFocus, AControlLeftDisabledPassesItOnAsTabWould) {
+    INT_PTR result = runDialog({
+        [](HWND dialog) {
+            setFieldText(IDC_IDENT_EDIT, L"TYC 1-1-1");  // matches nothing
+            clickButton(IDC_SEARCH);
+            ASSERT_EQ(rowCount(), 17);
+            SetFocus(GetDlgItem(dialog, IDC_COPY_TABLE));
+            // The mode command as a keyboard accelerator would send it, the focus staying put.
+            EXPECT_EQ(mainDialogProc(dialog, WM_COMMAND, MAKEWPARAM(IDC_MODE_IDENT, 0), 0), TRUE);
+            EXPECT_EQ(rowCount(), 0);
+            EXPECT_FALSE(isEnabled(IDC_COPY_TABLE));
+            EXPECT_EQ(focusedControlId(), IDC_MODE_IDENT);
+            EXPECT_EQ(appState.searchMode, SearchMode::Identifier);
+            EXPECT_TRUE(isChecked(IDC_MODE_IDENT));
+            postKey(dialog, VK_TAB);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(focusedControlId(), IDC_IDENT_EDIT);
+            EXPECT_EQ(appState.searchMode, SearchMode::Identifier);
+            postKey(dialog, VK_ESCAPE);
+        },
+        [](HWND) { ADD_FAILURE() << "Escape did not close the dialog"; },
+    });
+    EXPECT_EQ(result, 0);
+}

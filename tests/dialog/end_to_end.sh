@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of Malvoran.exe on the display in $DISPLAY (the test runs it under xvfb-run):
 # waits for the dialog, types a sky region into the fields with xdotool, presses Enter, picks
-# the second row with the keyboard, clicks "Search nearby" and "Copy table" with the mouse,
+# the second row with the keyboard, presses "Search nearby" from the keyboard (Tab, Space; the
+# focus must stay on it), Tabs on and clicks "Copy table" with the mouse,
 # reads the status and details lines back with malvoran-peek and the clipboard with xclip,
 # presses Escape and expects exit code 0. LANGUAGE says which texts to expect: English (with a
 # full stop, as in the C locale) or Spanish (with a comma, as in es_ES).
@@ -36,6 +37,12 @@ expect_text() {  # control id, expected text
     actual=$(peek "$1")
     [ "$actual" = "$2" ] || fail "control $1 reads '$actual', expected '$2'"
     echo "ok: control $1 reads '$2'"
+}
+expect_focus() {  # control id that should hold the keyboard focus
+    local actual
+    actual=$(peek focus)
+    [ "$actual" = "$1" ] || fail "the keyboard focus is on control $actual, expected $1"
+    echo "ok: the keyboard focus is on control $1"
 }
 click() {  # control id: a left click in the middle of the control
     local x y
@@ -84,7 +91,13 @@ expect_text 143 "BT − VT   $(num 0.070)     |     μRA*   $(num 14.3)     μDe
 xdotool key --delay 80 Tab Tab Down
 sleep 0.3
 expect_text 143 "BT − VT   $(num 1.402)     |     μRA*   $(num -1.4)     μDec   $(num -8.9)   mas/yr"
-click 144  # Search nearby
+# "Search nearby" from the keyboard: Tab to it and press Space. The search disables and enables
+# the button on its way; the keyboard focus must stay on it, and Tab must still move on.
+xdotool key --delay 80 Tab
+expect_focus 144
+xdotool key space
+sleep 0.5
+expect_focus 144
 expect_text 133 "$(num 5.89144091)"
 expect_text 134 "$(num -88.34930838)"
 expect_text 135 "$(num 0.25)"
@@ -93,6 +106,9 @@ status=$(peek 141)
 echo "ok: status after Search nearby reads '$status'"
 expect_text 143 "BT − VT   $(num 1.402)     |     μRA*   $(num -1.4)     μDec   $(num -8.9)   mas/yr"
 
+xdotool key Tab
+sleep 0.3
+expect_focus 145
 click 145  # Copy table
 expect_text 141 "$copied"
 clip=$(mktemp)
