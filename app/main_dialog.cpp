@@ -21,11 +21,9 @@ constexpr COLORREF kBackground = RGB(245, 240, 226);
 constexpr COLORREF kHeadingText = RGB(95, 48, 68);  // title and status line
 constexpr COLORREF kBodyText = RGB(44, 80, 76);     // every other static control
 
-// Heights in pixels: the 96-DPI height scaled in single precision and truncated toward zero.
-HFONT createDialogFont(float scale, float height96, int weight, const wchar_t* face) {
-    const int height = static_cast<int>(scale * height96);
-    return CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, face);
+HFONT createDialogFont(UINT dpi, float height96, int weight, const wchar_t* face) {
+    return CreateFontW(dialogFontHeightPx(dpi, height96), 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0, face);
 }
 
 void initMainDialog(HWND window) {
@@ -33,11 +31,11 @@ void initMainDialog(HWND window) {
     installEditFilters();
     appState.resultsTable = DlgItem(IDC_RESULTS);
 
-    const float scale = static_cast<float>(GetDpiForWindow(window)) / 96.0f;
+    const UINT dpi = GetDpiForWindow(window);
     SendMessageW(window, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP))));
-    appState.titleFont = createDialogFont(scale, -26.0f, FW_BOLD, L"Georgia");
-    appState.statusFont = createDialogFont(scale, -14.0f, FW_SEMIBOLD, L"Segoe UI");
+    appState.titleFont = createDialogFont(dpi, kTitleFontHeight96, FW_BOLD, L"Georgia");
+    appState.statusFont = createDialogFont(dpi, kStatusFontHeight96, FW_SEMIBOLD, L"Segoe UI");
     SendMessageW(DlgItem(IDC_TITLE), WM_SETFONT, reinterpret_cast<WPARAM>(appState.titleFont), TRUE);
     SendMessageW(DlgItem(IDC_STATUS), WM_SETFONT, reinterpret_cast<WPARAM>(appState.statusFont), TRUE);
     appState.backgroundBrush = CreateSolidBrush(kBackground);
@@ -127,6 +125,11 @@ INT_PTR staticColours(HDC dc, HWND control) {
 }
 
 }  // namespace
+
+int dialogFontHeightPx(UINT dpi, float height96) {
+    const float scale = static_cast<float>(dpi) / 96.0f;
+    return static_cast<int>(scale * height96);
+}
 
 INT_PTR CALLBACK mainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

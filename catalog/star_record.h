@@ -93,3 +93,11 @@ inline float absentValue() { return std::bit_cast<float>(kAbsentBits); }
 
 // Magnitude key of the order inside a cell: vt, or bt when vt is absent.
 inline float magnitudeKey(const StarRecord& r) { return r.vt != r.vt ? r.bt : r.vt; }
+
+// The order of the records inside a cell: magnitude key ascending (brightest first, compared as
+// binary32), then the 12 tyc bytes. A NaN key comes before or after nothing.
+inline bool inCellOrderLess(const StarRecord& a, const StarRecord& b) {
+    const float keyA = magnitudeKey(a), keyB = magnitudeKey(b);
+    if (keyA != keyB) return keyA < keyB;
+    return std::memcmp(a.tyc, b.tyc, sizeof a.tyc) < 0;
+}

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/number_field.h"
 #include "catalog/catalog.h"
+#include "catalog/catalog_check.h"
 #include "cli/file_mapping.h"
 #include "cli/utf8.h"
 #include "present/export_table.h"
@@ -33,7 +34,8 @@ constexpr char kHelp[] =
     "                      a Hipparcos number (\"HIP 1007\"), given as one argument\n"
     "\n"
     "  --crlf              end every line with CR LF instead of LF\n"
-    "  --catalog FILE      search a catalog blob file instead of the embedded catalog\n"
+    "  --catalog FILE      search a catalog blob file instead of the embedded catalog; every\n"
+    "                      record of it is checked first (in range, in its cell, in order)\n"
     "  --help, -h          show this help\n"
     "\n"
     "Columns: TYC, HIP, RA_ICRS_deg and Dec_ICRS_deg (8 decimals), BT_mag, VT_mag,\n"
@@ -120,6 +122,12 @@ bool useCatalog(const CliArgument* catalogFile, std::FILE* err) {
         return false;
     }
     const std::string name = toUtf8(catalogFile->text);
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(catalogFile->path, statusError);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        writeText(err, "malvoran-cli: " + name + " is not a regular file\n");
+        return false;
+    }
     std::optional<BlobBytes> blob = mapFileReadOnly(catalogFile->path);
     if (!blob) {
         writeText(err, "malvoran-cli: cannot read the catalog file " + name + "\n");
@@ -131,6 +139,13 @@ bool useCatalog(const CliArgument* catalogFile, std::FILE* err) {
         std::to_chars_result done = std::to_chars(size, size + sizeof size, kBlobBytes);
         writeText(err, "malvoran-cli: " + name + " is not a catalog blob (" +
                            std::string(size, done.ptr) + " bytes with a valid cell index)\n");
+        return false;
+    }
+    // A file from outside gets every record checked once; the embedded catalogue was checked
+    // when it was built.
+    if (std::optional<CatalogFault> fault = findCatalogFault(*catalog)) {
+        writeText(err, "malvoran-cli: " + name + " is not a valid catalog: record " + std::to_string(fault->record) +
+                           ": " + fault->rule + "\n");
         return false;
     }
     appState.catalog = *catalog;

@@ -7,7 +7,12 @@
 #include <unistd.h>
 
 std::optional<BlobBytes> mapFileReadOnly(const std::filesystem::path& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening a named pipe would wait for a writer, and opening a device may act on it: only a
+    // regular file is opened at all. O_NONBLOCK keeps the open from waiting should the path
+    // change in between; the descriptor is checked again below.
+    struct stat named;
+    if (stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return std::nullopt;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -228,6 +228,9 @@ TEST(Tycho2Record, PositionsAreExactAtTheEdgesOfTheirRanges) {
         {"359.99999999", "90.00000000", 35'999'999'999, 9'000'000'000},
         {"0.00033949", "-0.00000451", 33'949, -451},
         {"189.39294500", "-0.00000000", 18'939'294'500, 0},
+        // Read through a double and truncated, these would come out one unit short.
+        {"0.29000000", "-0.57000000", 29'000'000, -57'000'000},
+        {"4.35000000", "1.15000000", 435'000'000, 115'000'000},
     };
     for (const Case& c : cases) {
         StarRecord r = parsed(firstLineWith({{"RAmdeg", c.ra}, {"DEmdeg", c.dec}}));
@@ -573,6 +576,15 @@ TEST_F(ConverterFiles, ADuplicateTycIsNamedWhereItRecurs) {
                       {4, crlfLines({smallSkyLine(21), smallSkyLine(20)})}});
     EXPECT_EQ(failure(4),
               "tyc2.dat.04:2: field TYC1 TYC2 TYC3: TYC 1-20-1 already read at tyc2.dat.00:2");
+}
+
+TEST_F(ConverterFiles, IdentifiersDifferingOnlyInTheirLastPartAreDistinct) {
+    // TYC 1-20-1 and TYC 1-20-2: the same first two parts, different stars.
+    std::string second = smallSkyLine(20);
+    second.replace(11, 1, "2");
+    writeTwentyFiles({{0, crlfLines({std::string(kFirstLine), smallSkyLine(20)})}, {7, crlfLines({second})}});
+    std::string error;
+    EXPECT_TRUE(convertTycho2Folder(in(), blob_, 3, error, nullptr)) << error;
 }
 
 TEST_F(ConverterFiles, LineErrorsNameFileLineAndField) {

@@ -18,9 +18,7 @@ uint32_t cellOf(const StarRecord& r) { return cellOfPosition(r.raE8, r.decE8); }
 bool catalogOrderLess(const StarRecord& a, const StarRecord& b) {
     uint32_t cellA = cellOf(a), cellB = cellOf(b);
     if (cellA != cellB) return cellA < cellB;
-    float keyA = magnitudeKey(a), keyB = magnitudeKey(b);
-    if (keyA != keyB) return keyA < keyB;
-    return std::memcmp(a.tyc, b.tyc, sizeof a.tyc) < 0;
+    return inCellOrderLess(a, b);
 }
 
 std::vector<uint32_t> assembleCatalog(std::vector<StarRecord>& records) {

@@ -3,10 +3,12 @@
 #   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner>] -DEXPECT_EXIT=<n>
 #         [-DEXPECT_STDOUT_FILE=<file> | -DEXPECT_STDOUT_CONTAINS=<text>]
 #         [-DEXPECT_STDERR_FILE=<file> | -DEXPECT_STDERR_CONTAINS=<text>]
-#         [-DONLY_FOR_BLOB=<blob> -DONLY_FOR_SHA256=<hash>]
+#         [-DONLY_FOR_BLOB=<blob> -DONLY_FOR_SHA256=<hash>] [-DSTDOUT_TO=<file>]
 #         -DWORK_DIR=<dir> -P check_cli.cmake -- <arguments of the program>
 #
-# A stream without an expectation must stay empty. Files are compared byte for byte, so line
+# STDOUT_TO sends standard output to that file instead of capturing it (/dev/full, to make
+# every write fail); stdout then has no expectation. A stream without an expectation must stay
+# empty. Files are compared byte for byte, so line
 # ends and UTF-8 count. With ONLY_FOR_BLOB the test prints CLI-TEST-SKIPPED and passes unless
 # that blob has the given SHA-256: expected outputs of whole searches hold for one sky only.
 
@@ -31,6 +33,9 @@ endif()
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(out "${WORK_DIR}/stdout")
+if(STDOUT_TO)
+  set(out "${STDOUT_TO}")
+endif()
 set(err "${WORK_DIR}/stderr")
 execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${arguments}
                 OUTPUT_FILE "${out}" ERROR_FILE "${err}" RESULT_VARIABLE status)
@@ -58,7 +63,9 @@ function(check_stream stream file expected_file expected_text)
   endif()
 endfunction()
 
-check_stream(stdout "${out}" "${EXPECT_STDOUT_FILE}" "${EXPECT_STDOUT_CONTAINS}")
+if(NOT STDOUT_TO)
+  check_stream(stdout "${out}" "${EXPECT_STDOUT_FILE}" "${EXPECT_STDOUT_CONTAINS}")
+endif()
 check_stream(stderr "${err}" "${EXPECT_STDERR_FILE}" "${EXPECT_STDERR_CONTAINS}")
 
 if(failures)

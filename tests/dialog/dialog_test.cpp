@@ -350,6 +350,42 @@ TEST(ResultsTable, ColumnWidthsFollowTheClientWidth) {
     }});
 }
 
+TEST(MainDialog, FontHeightsScaleInSinglePrecisionAndTruncate) {
+    struct Case {
+        UINT dpi;
+        int title, status;
+    };
+    // Rounding would give -33 and -18 at 120 DPI; only there and at odd scales does it differ.
+    for (const Case& c : {Case{96, -26, -14}, Case{120, -32, -17}, Case{144, -39, -21}, Case{192, -52, -28},
+                          Case{168, -45, -24}}) {
+        EXPECT_EQ(dialogFontHeightPx(c.dpi, kTitleFontHeight96), c.title) << c.dpi;
+        EXPECT_EQ(dialogFontHeightPx(c.dpi, kStatusFontHeight96), c.status) << c.dpi;
+    }
+}
+
+TEST(MainDialog, TheProgramIconIsTheWindowsBigIcon) {
+    runDialog({[](HWND dialog) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP)));
+    }});
+}
+
+TEST(MainDialog, ANewSearchScrollsBackToRowZero) {
+    runDialog({[](HWND) {
+        setFieldText(IDC_RADIUS_EDIT, L"5");
+        clickButton(IDC_SEARCH);
+        const int rows = rowCount();
+        ASSERT_GT(rows, 1000);
+        SendMessageW(appState.resultsTable, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+        ASSERT_GT(SendMessageW(appState.resultsTable, LVM_GETTOPINDEX, 0, 0), 0);
+        clickButton(IDC_SEARCH);  // the same search, so the same number of rows
+        ASSERT_EQ(rowCount(), rows);
+        EXPECT_EQ(SendMessageW(appState.resultsTable, LVM_GETTOPINDEX, 0, 0), 0);
+        EXPECT_EQ(selectedRow(), 0);
+    }});
+}
+
 TEST(MainDialog, FontsAndStaticColours) {
     runDialog({[](HWND dialog) {
         // At 96 DPI the heights are the 96-DPI ones: -26 and -14 pixels.

@@ -1,0 +1,34 @@
+// The deep check of every record of a catalogue blob.
+#include "catalog/catalog_check.h"
+
+#include <string>
+
+#include "catalog/sky_cell.h"
+
+namespace {
+
+std::string number(uint32_t value) { return std::to_string(value); }
+
+}  // namespace
+
+std::optional<CatalogFault> findCatalogFault(const Catalog& catalog) {
+    for (uint32_t cell = 0; cell < kCellCount; ++cell) {
+        const uint32_t first = cellStart(catalog, cell);
+        const uint32_t end = cellStart(catalog, cell + 1);
+        for (uint32_t n = first; n < end; ++n) {
+            const StarRecord record = readRecord(catalog.records + n);
+            if (record.raE8 < 0 || record.raE8 >= kFullCircleE8)
+                return CatalogFault{n, "its right ascension lies outside [0, 360) degrees"};
+            if (record.decE8 < -kNinetyDegE8 || record.decE8 > kNinetyDegE8)
+                return CatalogFault{n, "its declination lies outside [-90, +90] degrees"};
+            const uint32_t home = cellOfPosition(record.raE8, record.decE8);
+            if (home != cell)
+                return CatalogFault{n, "it is filed in cell " + number(cell) + " but its position lies in cell " +
+                                           number(home)};
+            if (n > first && !inCellOrderLess(readRecord(catalog.records + n - 1), record))
+                return CatalogFault{n, "it is out of order in cell " + number(cell) +
+                                           " (brightest first by VT, else BT, then by TYC)"};
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,22 @@
+// The deep check of a catalogue blob that comes from outside the program: every record where
+// the searches rely on finding it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "catalog/catalog.h"
+
+// The first record that breaks a rule, and the rule in words.
+struct CatalogFault {
+    uint32_t record;
+    std::string rule;
+};
+
+// Checks every record of a catalogue that passed validateCatalogBlob, in record order: RA in
+// [0, 360) and Dec in [-90, +90] on the stored integers, filed in the cell its position gives
+// (the cone search skips cells and windows by position, so a record filed elsewhere would be
+// missed), and in its cell after the record before it (magnitude key, then tyc bytes). One
+// pass over the records; nothing when every rule holds.
+std::optional<CatalogFault> findCatalogFault(const Catalog& catalog);
