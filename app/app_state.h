@@ -1,23 +1,14 @@
-// The program's one global state record. This header stays free of window-system headers so
-// that the portable core (catalogue, searches, formatting) can read it on every platform.
+// The program's one global state record: the dialog's window handles, fonts and brush beside
+// what the searches and the results table read, which the core declares.
 #pragma once
 
-#include <cstdint>
+#include <windows.h>
 
 #include "catalog/catalog.h"
+#include "present/interface_language.h"
+#include "present/result_rows.h"
 #include "search/match.h"
-
-// The three window-system handle types, declared the way <windows.h> declares them (a pointer
-// to an incomplete struct of the same name), so that either may be included first.
-struct HWND__;
-struct HFONT__;
-struct HBRUSH__;
-typedef HWND__* HWND;
-typedef HFONT__* HFONT;
-typedef HBRUSH__* HBRUSH;
-
-enum class SearchMode : uint8_t { SkyRegion = 0, Identifier = 1 };
-enum class UiLanguage : uint8_t { English = 0, Spanish = 1 };
+#include "search/search_query.h"
 
 struct AppState {
     UiLanguage uiLanguage = UiLanguage::English;
@@ -33,3 +24,8 @@ struct AppState {
 };
 
 extern AppState appState;
+
+// The results table's rows as the formatting reads them.
+inline ResultRows currentRows() {
+    return ResultRows{appState.catalog.records, &appState.currentResults, appState.searchMode};
+}

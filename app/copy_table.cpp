@@ -44,12 +44,12 @@ bool handToClipboard(const std::wstring& text) {
 
 void copyTable() {
     if (appState.currentResults.empty()) return;
-    const bool copied = handToClipboard(exportTableText());
-    const bool spanish = appState.uiLanguage == UiLanguage::Spanish;
-    if (copied)
-        DlgItemSetText(IDC_STATUS, spanish ? L"Se han copiado los resultados separados por tabuladores."
-                                           : L"Copied all result rows as a tab-separated table.");
+    if (handToClipboard(exportTableText(currentRows())))
+        DlgItemSetText(IDC_STATUS, inLanguage({L"Copied all result rows as a tab-separated table.",
+                                               L"Se han copiado los resultados separados por tabuladores."},
+                                              appState.uiLanguage));
     else
-        DlgItemSetText(IDC_STATUS, spanish ? L"El portapapeles no est\u00E1 disponible. Int\u00E9ntalo de nuevo."
-                                           : L"The clipboard is unavailable. Try again.");
+        DlgItemSetText(IDC_STATUS, inLanguage({L"The clipboard is unavailable. Try again.",
+                                               L"El portapapeles no est\u00E1 disponible. Int\u00E9ntalo de nuevo."},
+                                              appState.uiLanguage));
 }

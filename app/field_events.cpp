@@ -19,8 +19,8 @@ bool onFieldEdited(int controlId) {
         controlId != IDC_IDENT_EDIT)
         return false;
     publishResults(MatchList{});
-    DlgItemSetText(IDC_STATUS, appState.uiLanguage == UiLanguage::Spanish
-                                   ? L"Pulsa Buscar para aplicar los cambios."
-                                   : L"Press Search to apply your changes.");
+    DlgItemSetText(IDC_STATUS, inLanguage({L"Press Search to apply your changes.",
+                                           L"Pulsa Buscar para aplicar los cambios."},
+                                          appState.uiLanguage));
     return true;
 }

@@ -38,42 +38,38 @@ namespace {
 
 struct ControlText {
     int id;
-    const wchar_t* english;
-    const wchar_t* spanish;
+    BilingualText text;
 };
 
 // U+00B0 is the degree sign, U+2032 the prime.
 constexpr ControlText kControlTexts[] = {
-    {IDC_SUBTITLE, L"Tycho-2 star catalog", L"Cat\u00E1logo estelar Tycho-2"},
-    {IDC_MODE_REGION, L"Sky region", L"Regi\u00F3n del cielo"},
-    {IDC_MODE_IDENT, L"Identifier", L"Identificador"},
-    {IDC_RA_LABEL, L"Right ascension (\u00B0)", L"Ascensi\u00F3n recta (\u00B0)"},
-    {IDC_DEC_LABEL, L"Declination (\u00B0)", L"Declinaci\u00F3n (\u00B0)"},
-    {IDC_RADIUS_LABEL, L"Radius (\u00B0)", L"Radio (\u00B0)"},
-    {IDC_IDENT_LABEL, L"TYC or HIP identifier", L"Identificador TYC o HIP"},
-    {IDC_SEARCH, L"Search", L"Buscar"},
-    {IDC_SEARCH_NEARBY, L"Search nearby", L"Buscar alrededor"},
-    {IDC_COPY_TABLE, L"Copy table", L"Copiar tabla"},
+    {IDC_SUBTITLE, {L"Tycho-2 star catalog", L"Cat\u00E1logo estelar Tycho-2"}},
+    {IDC_MODE_REGION, {L"Sky region", L"Regi\u00F3n del cielo"}},
+    {IDC_MODE_IDENT, {L"Identifier", L"Identificador"}},
+    {IDC_RA_LABEL, {L"Right ascension (\u00B0)", L"Ascensi\u00F3n recta (\u00B0)"}},
+    {IDC_DEC_LABEL, {L"Declination (\u00B0)", L"Declinaci\u00F3n (\u00B0)"}},
+    {IDC_RADIUS_LABEL, {L"Radius (\u00B0)", L"Radio (\u00B0)"}},
+    {IDC_IDENT_LABEL, {L"TYC or HIP identifier", L"Identificador TYC o HIP"}},
+    {IDC_SEARCH, {L"Search", L"Buscar"}},
+    {IDC_SEARCH_NEARBY, {L"Search nearby", L"Buscar alrededor"}},
+    {IDC_COPY_TABLE, {L"Copy table", L"Copiar tabla"}},
 };
 
 constexpr ControlText kColumnHeaders[kTableColumnCount] = {
-    {0, L"Tycho-2", L"Tycho-2"},
-    {1, L"HIP", L"HIP"},
-    {2, L"RA (\u00B0)", L"AR (\u00B0)"},
-    {3, L"Dec (\u00B0)", L"Dec (\u00B0)"},
-    {4, L"BT", L"BT"},
-    {5, L"VT", L"VT"},
-    {6, L"Offset (\u2032)", L"Dist. (\u2032)"},
+    {0, {L"Tycho-2", L"Tycho-2"}},
+    {1, {L"HIP", L"HIP"}},
+    {2, {L"RA (\u00B0)", L"AR (\u00B0)"}},
+    {3, {L"Dec (\u00B0)", L"Dec (\u00B0)"}},
+    {4, {L"BT", L"BT"}},
+    {5, {L"VT", L"VT"}},
+    {6, {L"Offset (\u2032)", L"Dist. (\u2032)"}},
 };
-
-const wchar_t* inCurrentLanguage(const ControlText& text) {
-    return appState.uiLanguage == UiLanguage::Spanish ? text.spanish : text.english;
-}
 
 }  // namespace
 
 void applyInterfaceTexts() {
-    for (const ControlText& text : kControlTexts) DlgItemSetText(text.id, inCurrentLanguage(text));
+    for (const ControlText& control : kControlTexts)
+        DlgItemSetText(control.id, inLanguage(control.text, appState.uiLanguage));
     for (const ControlText& header : kColumnHeaders)
-        LvSetColumnText(appState.resultsTable, header.id, inCurrentLanguage(header));
+        LvSetColumnText(appState.resultsTable, header.id, inLanguage(header.text, appState.uiLanguage));
 }

@@ -45,16 +45,18 @@ void initMainDialog(HWND window) {
     fillDefaultFields();
     setSearchMode(SearchMode::SkyRegion);
 
-    if (loadCatalog()) {
+    if (std::optional<Catalog> catalog = loadCatalog()) {
+        appState.catalog = *catalog;
+        appState.loaded = true;
         runSearch();
         return;
     }
     appState.loaded = false;
     publishResults(MatchList{});
     DlgItemEnable(IDC_SEARCH, false);
-    DlgItemSetText(IDC_STATUS, appState.uiLanguage == UiLanguage::Spanish
-                                   ? L"El cat\u00E1logo no est\u00E1 disponible. Restaura el ejecutable completo."
-                                   : L"Embedded catalog unavailable. Restore the complete executable.");
+    DlgItemSetText(IDC_STATUS, inLanguage({L"Embedded catalog unavailable. Restore the complete executable.",
+                                           L"El cat\u00E1logo no est\u00E1 disponible. Restaura el ejecutable completo."},
+                                          appState.uiLanguage));
 }
 
 // WM_COMMAND; the rows are tried in this order and the first that fits decides.

@@ -1,21 +1,28 @@
 // Reading, checking and switching the query fields of the main dialog.
 #include "app/query_fields.h"
 
-#include "app/number_field.h"
 #include "app/resource.h"
 #include "app/win_controls.h"
 #include "present/value_format.h"
 
 std::wstring readFieldText(int controlId) {
-    // The length is asked first so that an over-long text is never read in part.
-    if (static_cast<size_t>(GetWindowTextLengthW(DlgItem(controlId))) >= kFieldTextLimitUnits) return {};
-    wchar_t buffer[kFieldTextLimitUnits] = {};
-    GetDlgItemTextW(appState.dialog, controlId, buffer, static_cast<int>(kFieldTextLimitUnits));
-    return fieldTextAsRead(buffer);
+    HWND field = DlgItem(controlId);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(field, text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
-std::optional<double> parseNumberField(int controlId, double low, double high) {
-    return parseNumberText(readFieldText(controlId), low, high);
+int fieldControlId(QueryField field) {
+    switch (field) {
+    case QueryField::Ra:
+        return IDC_RA_EDIT;
+    case QueryField::Dec:
+        return IDC_DEC_EDIT;
+    case QueryField::Radius:
+        return IDC_RADIUS_EDIT;
+    default:
+        return IDC_IDENT_EDIT;
+    }
 }
 
 void setSearchMode(SearchMode mode) {

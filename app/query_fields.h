@@ -7,11 +7,12 @@
 
 #include "app/app_state.h"
 
-// The field's text without surrounding blanks; a text of 140 units or more reads as empty.
+// The field's whole text, for the query reader (which trims it and reads a text of 140 units
+// or more as empty).
 std::wstring readFieldText(int controlId);
 
-// The field's number within [low, high], or nothing.
-std::optional<double> parseNumberField(int controlId, double low, double high);
+// The control of a query field.
+int fieldControlId(QueryField field);
 
 // Stores the mode, checks its radio button and shows its fields, hiding the others.
 void setSearchMode(SearchMode mode);

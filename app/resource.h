@@ -25,4 +25,4 @@
 #define IDC_COPY_TABLE 145
 #define IDC_FOOTER 146
 
-#define IDR_CATALOG 201      // RCDATA: the star catalogue blob, 121,926,196 bytes, read in place
+#include "catalog/catalog_resource.h"  // IDR_CATALOG

@@ -50,7 +50,7 @@ void supplyCellText(NMLVDISPINFOW* request) {
     if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return;
     // A negative row, widened with its sign, lies far beyond the results and reads as empty.
     const size_t row = static_cast<size_t>(static_cast<intptr_t>(item.iItem));
-    const std::wstring text = formatCell(row, static_cast<uint32_t>(item.iSubItem), FormatMode::Display);
+    const std::wstring text = formatCell(currentRows(), row, static_cast<uint32_t>(item.iSubItem), FormatMode::Display);
     const size_t copied = std::min(text.size(), static_cast<size_t>(item.cchTextMax) - 1);
     std::copy_n(text.data(), copied, item.pszText);
     item.pszText[copied] = L'\0';

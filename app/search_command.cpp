@@ -4,69 +4,45 @@
 #include <charconv>
 #include <utility>
 
-#include "app/number_field.h"
 #include "app/query_fields.h"
 #include "app/resource.h"
 #include "app/results_table.h"
 #include "app/win_controls.h"
-#include "search/cone_search.h"
-#include "search/identifier_lookup.h"
-#include "search/identifier_query.h"
-
-namespace {
-
-const wchar_t* pick(UiLanguage language, const wchar_t* english, const wchar_t* spanish) {
-    return language == UiLanguage::Spanish ? spanish : english;
-}
-
-constexpr int kSkyRegionFieldIds[3] = {IDC_RA_EDIT, IDC_DEC_EDIT, IDC_RADIUS_EDIT};
-
-}  // namespace
+#include "present/field_messages.h"
 
 std::wstring countLine(size_t count, SearchMode mode, UiLanguage language) {
     char digits[24];
     std::to_chars_result done = std::to_chars(digits, digits + sizeof digits, count);
     // U+00B7 is the middle dot between the count and what the order means.
-    std::wstring line = pick(language, L"Matches   ", L"Resultados   ");
+    std::wstring line = inLanguage({L"Matches   ", L"Resultados   "}, language);
     line.append(digits, done.ptr);
     if (mode == SearchMode::SkyRegion)
-        line += pick(language, L"   \u00B7   Nearest to center first", L"   \u00B7   Por distancia al centro");
+        line += inLanguage({L"   \u00B7   Nearest to center first", L"   \u00B7   Por distancia al centro"}, language);
     else
-        line += pick(language, L"   \u00B7   Catalog identifier", L"   \u00B7   Identificador de cat\u00E1logo");
+        line += inLanguage({L"   \u00B7   Catalog identifier", L"   \u00B7   Identificador de cat\u00E1logo"}, language);
     return line;
 }
 
 void runSearch() {
     if (!appState.loaded) return;
 
-    MatchList matches;
-    if (appState.searchMode == SearchMode::Identifier) {
-        std::optional<IdQuery> query = parseIdQuery(readFieldText(IDC_IDENT_EDIT));
-        if (!query) {
-            reportInputError(IDC_IDENT_EDIT, inLanguage(kIdentifierFieldMessage, appState.uiLanguage));
-            return;
-        }
-        matches = findByIdentifier(appState.catalog, *query);
-    } else {
-        // Checked in the order RA, declination, radius; only the first failure is reported.
-        double valuesDeg[3] = {};
-        for (size_t field = RaField; field <= RadiusField; ++field) {
-            const NumberFieldRule& rule = kSkyRegionFields[field];
-            std::optional<double> value = parseNumberField(kSkyRegionFieldIds[field], rule.lowDeg, rule.highDeg);
-            if (!value) {
-                reportInputError(kSkyRegionFieldIds[field], inLanguage(rule.message, appState.uiLanguage));
-                return;
-            }
-            valuesDeg[field] = *value;
-        }
-        matches = coneSearch(appState.catalog, valuesDeg[RaField], valuesDeg[DecField], valuesDeg[RadiusField]);
+    // Every field's text is read; the reader looks only at those of the mode, in the order RA,
+    // declination, radius, and reports only the first that fails.
+    const std::wstring ra = readFieldText(IDC_RA_EDIT), dec = readFieldText(IDC_DEC_EDIT),
+                       radius = readFieldText(IDC_RADIUS_EDIT), identifier = readFieldText(IDC_IDENT_EDIT);
+    const QueryReading reading = readSearchQuery(appState.searchMode, QueryTexts{ra, dec, radius, identifier});
+    if (!reading.query) {
+        reportInputError(fieldControlId(reading.failedField),
+                         inLanguage(fieldMessage(reading.failedField), appState.uiLanguage));
+        return;
     }
 
-    publishResults(std::move(matches));
+    publishResults(runQuery(appState.catalog, *reading.query));
 
     if (appState.currentResults.empty())
-        DlgItemSetText(IDC_STATUS, pick(appState.uiLanguage, L"No catalog entries match this search.",
-                                        L"Ninguna entrada coincide con la b\u00FAsqueda."));
+        DlgItemSetText(IDC_STATUS, inLanguage({L"No catalog entries match this search.",
+                                               L"Ninguna entrada coincide con la b\u00FAsqueda."},
+                                              appState.uiLanguage));
     else
         DlgItemSetText(IDC_STATUS, countLine(appState.currentResults.size(), appState.searchMode, appState.uiLanguage));
 }

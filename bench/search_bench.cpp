@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "search/cone_search.h"
 #include "search/identifier_lookup.h"
 #include "search/identifier_query.h"
@@ -33,7 +32,8 @@ extern char** environ;
 
 namespace {
 
-const Catalog& catalog() { return appState.catalog; }  // published by loadCatalog in main
+Catalog embedded{};  // set by main from loadCatalog
+const Catalog& catalog() { return embedded; }
 
 struct Cone {
     std::string name;
@@ -384,10 +384,12 @@ void printSummary(const MedianReporter& reporter, const std::vector<Cone>& rando
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!loadCatalog()) {
+    const std::optional<Catalog> loaded = loadCatalog();
+    if (!loaded) {
         std::fprintf(stderr, "the embedded catalogue is missing or damaged\n");
         return 1;
     }
+    embedded = *loaded;
     benchmark::Initialize(&argc, argv);
     kdPeer();  // built before any timing
 

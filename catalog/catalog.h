@@ -26,9 +26,8 @@ std::optional<BlobBytes> embeddedCatalogBlob();
 // number of stars.
 std::optional<Catalog> validateCatalogBlob(const unsigned char* data, size_t size);
 
-// Locates and validates the embedded blob; on success publishes it as appState.catalog and
-// sets appState.loaded.
-bool loadCatalog();
+// The embedded blob, located and validated (the quick checks above), or nothing.
+std::optional<Catalog> loadCatalog();
 
 // Index entry c read from the blob (the table is only guaranteed 4-byte aligned).
 inline uint32_t cellStart(const Catalog& catalog, uint32_t c) {

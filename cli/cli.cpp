@@ -4,16 +4,13 @@
 #include <charconv>
 #include <optional>
 
-#include "app/app_state.h"
-#include "app/number_field.h"
 #include "catalog/catalog.h"
 #include "catalog/catalog_check.h"
 #include "cli/file_mapping.h"
 #include "cli/utf8.h"
 #include "present/export_table.h"
-#include "search/cone_search.h"
-#include "search/identifier_lookup.h"
-#include "search/identifier_query.h"
+#include "present/field_messages.h"
+#include "search/search_query.h"
 
 namespace {
 
@@ -114,24 +111,25 @@ std::optional<Request> readRequest(const std::vector<CliArgument>& arguments, st
     return request;
 }
 
-// Publishes the embedded catalogue, or the blob in the named file, as appState.catalog.
-bool useCatalog(const CliArgument* catalogFile, std::FILE* err) {
+// The embedded catalogue, or the blob in the named file; nothing, with the reason on err,
+// when it cannot serve.
+std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err) {
     if (catalogFile == nullptr) {
-        if (loadCatalog()) return true;
+        if (std::optional<Catalog> embedded = loadCatalog()) return embedded;
         writeText(err, "malvoran-cli: the embedded catalog is missing or damaged\n");
-        return false;
+        return std::nullopt;
     }
     const std::string name = toUtf8(catalogFile->text);
     std::error_code statusError;
     const std::filesystem::file_status status = std::filesystem::status(catalogFile->path, statusError);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         writeText(err, "malvoran-cli: " + name + " is not a regular file\n");
-        return false;
+        return std::nullopt;
     }
     std::optional<BlobBytes> blob = mapFileReadOnly(catalogFile->path);
     if (!blob) {
         writeText(err, "malvoran-cli: cannot read the catalog file " + name + "\n");
-        return false;
+        return std::nullopt;
     }
     std::optional<Catalog> catalog = validateCatalogBlob(blob->data, blob->size);
     if (!catalog) {
@@ -139,40 +137,38 @@ bool useCatalog(const CliArgument* catalogFile, std::FILE* err) {
         std::to_chars_result done = std::to_chars(size, size + sizeof size, kBlobBytes);
         writeText(err, "malvoran-cli: " + name + " is not a catalog blob (" +
                            std::string(size, done.ptr) + " bytes with a valid cell index)\n");
-        return false;
+        return std::nullopt;
     }
     // A file from outside gets every record checked once; the embedded catalogue was checked
     // when it was built.
     if (std::optional<CatalogFault> fault = findCatalogFault(*catalog)) {
         writeText(err, "malvoran-cli: " + name + " is not a valid catalog: record " + std::to_string(fault->record) +
                            ": " + fault->rule + "\n");
-        return false;
+        return std::nullopt;
     }
-    appState.catalog = *catalog;
-    appState.loaded = true;
-    return true;
+    return catalog;
 }
 
-// The table of appState.currentResults, written in pieces so that a large result never
-// needs the whole text in memory at once.
-bool writeTable(std::FILE* out, bool crlf) {
+// The table of the results, written in pieces so that a large result never needs the whole
+// text in memory at once.
+bool writeTable(std::FILE* out, const ResultRows& rows, bool crlf) {
     constexpr size_t kChunkBytes = 1 << 16;
     std::wstring line = kExportHeaderLine;
     std::string bytes;
-    const size_t rows = appState.currentResults.size();
+    const size_t count = rows.matches->size();
     for (size_t row = 0;; ++row) {
         if (!crlf) {
             line.resize(line.size() - 2);  // every line ends in CR LF, and no field holds either
             line += L'\n';
         }
         appendUtf8(bytes, line);
-        if (bytes.size() >= kChunkBytes || row == rows) {
+        if (bytes.size() >= kChunkBytes || row == count) {
             if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
             bytes.clear();
         }
-        if (row == rows) break;
+        if (row == count) break;
         line.clear();
-        appendExportLine(line, row);
+        appendExportLine(line, rows, row);
     }
     return std::fflush(out) == 0;
 }
@@ -189,38 +185,23 @@ int runCli(const std::vector<CliArgument>& arguments, std::FILE* out, std::FILE*
         return std::fflush(out) == 0 ? kExitResults : kExitWriteFailed;
     }
 
-    if (!useCatalog(request->catalogFile, err)) return kExitNoCatalog;
+    const std::optional<Catalog> catalog = useCatalog(request->catalogFile, err);
+    if (!catalog) return kExitNoCatalog;
 
-    // The fields are read and checked as the dialog reads them; a refused value gets the
+    // The values are read and checked as the dialog reads its fields; a refused value gets the
     // dialog's English message for its field.
-    MatchList matches;
-    if (request->command == Command::Id) {
-        std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(request->operands[0]->text));
-        if (!query) {
-            writeText(err, toUtf8(kIdentifierFieldMessage.english) + "\n");
-            return kExitBadInput;
-        }
-        appState.searchMode = SearchMode::Identifier;
-        matches = findByIdentifier(appState.catalog, *query);
-    } else {
-        double valuesDeg[3];
-        for (size_t field : {RaField, DecField, RadiusField}) {
-            const NumberFieldRule& rule = kSkyRegionFields[field];
-            std::optional<double> value =
-                parseNumberFieldText(request->operands[field]->text, rule.lowDeg, rule.highDeg);
-            if (!value) {
-                writeText(err, toUtf8(rule.message.english) + "\n");
-                return kExitBadInput;
-            }
-            valuesDeg[field] = *value;
-        }
-        appState.searchMode = SearchMode::SkyRegion;
-        matches = coneSearch(appState.catalog, valuesDeg[RaField], valuesDeg[DecField],
-                             valuesDeg[RadiusField]);
+    const bool byIdentifier = request->command == Command::Id;
+    const std::vector<const CliArgument*>& values = request->operands;
+    const QueryTexts texts = byIdentifier ? QueryTexts{{}, {}, {}, values[0]->text}
+                                          : QueryTexts{values[0]->text, values[1]->text, values[2]->text, {}};
+    const QueryReading reading = readSearchQuery(byIdentifier ? SearchMode::Identifier : SearchMode::SkyRegion, texts);
+    if (!reading.query) {
+        writeText(err, toUtf8(fieldMessage(reading.failedField).english) + "\n");
+        return kExitBadInput;
     }
-    appState.currentResults = std::move(matches);
+    const MatchList matches = runQuery(*catalog, *reading.query);
 
-    if (!writeTable(out, request->crlf)) {
+    if (!writeTable(out, ResultRows{catalog->records, &matches, reading.query->mode}, request->crlf)) {
         writeText(err, "malvoran-cli: cannot write the results\n");
         return kExitWriteFailed;
     }

@@ -38,19 +38,29 @@ function(malvoran_catalog_blob)
   set(MALVORAN_BLOB_PATH ${blob} PARENT_SCOPE)
 
   set(MALVORAN_BLOB_PATH ${blob})
+  # loadCatalog and the lookup of the embedded bytes: the resource on Windows, the linked
+  # symbols elsewhere. Each program brings the blob itself: malvoran_embedded_catalog below, or
+  # on Windows its own resource script (the dialog programs, some of them without a catalogue).
+  if(WIN32)
+    add_library(malvoran_catalog_loader STATIC
+      ${CMAKE_SOURCE_DIR}/catalog/embedded_blob_resource.cpp ${CMAKE_SOURCE_DIR}/catalog/load_catalog.cpp)
+  else()
+    add_library(malvoran_catalog_loader STATIC
+      ${CMAKE_SOURCE_DIR}/catalog/embedded_blob_linked.cpp ${CMAKE_SOURCE_DIR}/catalog/load_catalog.cpp)
+  endif()
+  target_link_libraries(malvoran_catalog_loader PUBLIC malvoran_core)
+
+  # The blob itself, for the programs that carry it and nothing else of their own.
   if(WIN32)
     enable_language(RC)
     configure_file(${CMAKE_SOURCE_DIR}/res/catalog_blob.rc.in ${CMAKE_BINARY_DIR}/catalog_blob.rc @ONLY)
     set(carrier ${CMAKE_BINARY_DIR}/catalog_blob.rc)
-    add_library(malvoran_embedded_catalog OBJECT
-      ${CMAKE_SOURCE_DIR}/catalog/embedded_blob_resource.cpp ${CMAKE_SOURCE_DIR}/catalog/load_catalog.cpp ${carrier})
   else()
     configure_file(${CMAKE_SOURCE_DIR}/catalog/embedded_blob.S.in ${CMAKE_BINARY_DIR}/embedded_blob.S @ONLY)
     set(carrier ${CMAKE_BINARY_DIR}/embedded_blob.S)
-    add_library(malvoran_embedded_catalog OBJECT
-      ${CMAKE_SOURCE_DIR}/catalog/embedded_blob_linked.cpp ${CMAKE_SOURCE_DIR}/catalog/load_catalog.cpp ${carrier})
   endif()
+  add_library(malvoran_embedded_catalog OBJECT ${carrier})
   set_source_files_properties(${carrier} PROPERTIES OBJECT_DEPENDS ${blob})
-  target_link_libraries(malvoran_embedded_catalog PUBLIC malvoran_core)
+  target_link_libraries(malvoran_embedded_catalog PUBLIC malvoran_catalog_loader)
   add_dependencies(malvoran_embedded_catalog catalog_blob)
 endfunction()

@@ -1,7 +1,7 @@
 // Fuzzes the reading of the numeric query fields on arbitrary UTF-16 text.
 #include <cmath>
 
-#include "app/number_field.h"
+#include "search/field_text.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "present/decimal_separator.h"
 
 namespace {
@@ -102,12 +101,12 @@ std::wstring formatTyc(const StarRecord& record) {
     return result;
 }
 
-std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode) {
-    const MatchList& results = appState.currentResults;
+std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode) {
+    const MatchList& results = *rows.matches;
     if (row >= results.size() || kind > PmDecColumn) return {};
 
     const Match& match = results[row];
-    const StarRecord record = readRecord(appState.catalog.records + match.record);
+    const StarRecord record = readRecord(rows.records + match.record);
     const bool display = mode == FormatMode::Display;
 
     switch (kind) {
@@ -129,7 +128,7 @@ std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode) {
         return formatNumber(record.vt, 3, mode);
     case SeparationColumn:
         // The mode of the moment: an identifier search has no centre to measure from.
-        if (appState.searchMode == SearchMode::Identifier) return missingMark(mode);
+        if (rows.mode == SearchMode::Identifier) return missingMark(mode);
         return formatNumber(match.separation, 3, mode);
     case PmRaColumn:
         return formatNumber(record.pmRa, 1, mode);

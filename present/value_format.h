@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalog/star_record.h"
+#include "present/result_rows.h"
 
 // Tested only for zero: any non-zero value acts as Export.
 enum class FormatMode : uint8_t { Display = 0, Export = 1 };
@@ -37,6 +38,5 @@ std::wstring formatLocalized(double value, int decimals);
 // numbers. The same text on screen and in the export.
 std::wstring formatTyc(const StarRecord& record);
 
-// One value of row `row` of appState.currentResults; empty text outside the rows or the nine
-// kinds.
-std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode);
+// One value of row `row` of the results; empty text outside the rows or the nine kinds.
+std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode);

@@ -1,6 +1,8 @@
 // Parsing of the identifier field into an IdQuery.
 #include "search/identifier_query.h"
 
+#include "search/field_text.h"
+
 namespace {
 
 // The largest numbers that occur in the catalogue; anything above cannot name a star.
@@ -8,8 +10,6 @@ constexpr uint32_t kMaxTyc1 = 9537;
 constexpr uint32_t kMaxTyc2 = 12121;
 constexpr uint32_t kMaxTyc3 = 3;
 constexpr uint32_t kMaxHip = 120404;
-
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 // Upper-cases ASCII letters only, so the prefixes match in any case and nothing else folds.
 std::wstring upperAscii(std::wstring text) {
@@ -44,15 +44,6 @@ TycKey makeTycKey(uint32_t tyc1, uint32_t tyc2, uint32_t tyc3) {
 }
 
 }  // namespace
-
-std::wstring trimBlanks(std::wstring_view text) {
-    size_t first = 0;
-    while (first < text.size() && isBlank(text[first])) ++first;
-    if (first == text.size()) return {};
-    size_t last = text.size() - 1;
-    while (isBlank(text[last])) --last;
-    return std::wstring(text.substr(first, last - first + 1));
-}
 
 std::optional<uint32_t> parseBoundedDigits(std::wstring_view text, uint32_t limit) {
     // Length first: a ninth character fails even when it is a leading zero. Eight digits stay

@@ -20,9 +20,6 @@ struct IdQuery {
     TycKey tycKey{};         // the key when kind is Tyc, else all zero
 };
 
-// The text without leading and trailing spaces and tabs; every other character stays.
-std::wstring trimBlanks(std::wstring_view text);
-
 // 1 to 8 ASCII digits whose value is 1 to limit; anything else is nothing.
 std::optional<uint32_t> parseBoundedDigits(std::wstring_view text, uint32_t limit);
 

@@ -8,11 +8,11 @@
 #include <limits>
 #include <vector>
 
-#include "app/app_state.h"
 #include "present/value_format.h"
 #include "search/cone_search.h"
 #include "search/identifier_lookup.h"
 #include "search/identifier_query.h"
+#include "tests/support/shown_results.h"
 
 namespace {
 
@@ -61,19 +61,23 @@ const std::vector<unsigned char>& damagedBlob() {
     return blob;
 }
 
+// The damaged catalogue and the results shown from it.
+ShownResults shown;
+
+std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode) { return formatCell(shown.rows(), row, kind, mode); }
+
 class DamagedCatalog : public ::testing::Test {
 protected:
     void SetUp() override {
         std::optional<Catalog> catalog = validateCatalogBlob(damagedBlob().data(), damagedBlob().size());
         ASSERT_TRUE(catalog.has_value()) << "the table is valid, so the blob is accepted";
-        appState.catalog = *catalog;
-        appState.loaded = true;
+        shown = ShownResults{};
+        shown.catalog = *catalog;
     }
-    void TearDown() override { appState.currentResults = MatchList{}; }
 
     // Every cell of every row in both modes: no crash, no read outside the record, bounded text.
     static void formatAllRows() {
-        for (size_t row = 0; row < appState.currentResults.size(); ++row) {
+        for (size_t row = 0; row < shown.currentResults.size(); ++row) {
             for (uint32_t kind = 0; kind <= 8; ++kind) {
                 for (FormatMode mode : {FormatMode::Display, FormatMode::Export}) {
                     std::wstring text = formatCell(row, kind, mode);
@@ -87,7 +91,7 @@ protected:
 TEST_F(DamagedCatalog, ConeSearchesStayWithinRangeAndFormat) {
     struct Cone { double raDeg, decDeg, radiusDeg; };
     for (Cone cone : {Cone{56.75, 24.12, 5}, Cone{0, 90, 5}, Cone{0, -90, 5}, Cone{359.9, 0, 0.01}, Cone{180, 0, 5}}) {
-        MatchList matches = coneSearch(appState.catalog, cone.raDeg, cone.decDeg, cone.radiusDeg);
+        MatchList matches = coneSearch(shown.catalog, cone.raDeg, cone.decDeg, cone.radiusDeg);
         for (size_t i = 0; i < matches.size(); ++i) {
             ASSERT_LT(matches[i].record, kRecordCount);
             ASSERT_TRUE(matches[i].separation >= 0 && matches[i].separation <= cone.radiusDeg * 60 + 1e-9);
@@ -95,19 +99,19 @@ TEST_F(DamagedCatalog, ConeSearchesStayWithinRangeAndFormat) {
                 ASSERT_FALSE(matchLess(matches[i], matches[i - 1]));
             }
         }
-        appState.searchMode = SearchMode::SkyRegion;
-        appState.currentResults = std::move(matches);
+        shown.searchMode = SearchMode::SkyRegion;
+        shown.currentResults = std::move(matches);
         formatAllRows();
     }
 }
 
 TEST_F(DamagedCatalog, OddValuesShowTheMissingMark) {
     // Record 0 got the odd values picked first; find rows whose fields are not finite.
-    appState.searchMode = SearchMode::Identifier;
+    shown.searchMode = SearchMode::Identifier;
     uint32_t checked = 0;
     for (uint32_t n = 0; n < kRecordCount && checked < 200; n += 4) {
-        StarRecord r = readRecord(appState.catalog.records + n);
-        appState.currentResults.entries.assign(1, Match{n, 0});
+        StarRecord r = readRecord(shown.catalog.records + n);
+        shown.currentResults.entries.assign(1, Match{n, 0});
         for (auto [value, kind] : {std::pair{r.bt, uint32_t{BtColumn}}, std::pair{r.vt, uint32_t{VtColumn}},
                                    std::pair{r.pmRa, uint32_t{PmRaColumn}}, std::pair{r.pmDec, uint32_t{PmDecColumn}}}) {
             if (std::isfinite(value)) continue;
@@ -125,10 +129,10 @@ TEST_F(DamagedCatalog, IdentifierLookupsScanWithoutTrouble) {
     for (const wchar_t* text : {L"TYC 9502-209-1", L"HIP 1007", L"TYC 1-1-1", L"HIP 120404"}) {
         std::optional<IdQuery> query = parseIdQuery(text);
         ASSERT_TRUE(query.has_value());
-        MatchList matches = findByIdentifier(appState.catalog, *query);
+        MatchList matches = findByIdentifier(shown.catalog, *query);
         for (size_t i = 0; i < matches.size(); ++i) ASSERT_LT(matches[i].record, kRecordCount);
-        appState.searchMode = SearchMode::Identifier;
-        appState.currentResults = std::move(matches);
+        shown.searchMode = SearchMode::Identifier;
+        shown.currentResults = std::move(matches);
         formatAllRows();
     }
 }

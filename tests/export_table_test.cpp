@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "present/decimal_separator.h"
 #include "present/export_table.h"
 #include "search/cone_search.h"
@@ -13,6 +12,7 @@
 #include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
 #include "tests/support/separator_scope.h"
+#include "tests/support/shown_results.h"
 
 namespace {
 
@@ -20,37 +20,27 @@ const std::wstring kHeader =
     L"TYC\tHIP\tRA_ICRS_deg\tDec_ICRS_deg\tBT_mag\tVT_mag\tSeparation_arcmin\t"
     L"PM_RAcosDec_mas_yr\tPM_Dec_mas_yr\r\n";
 
-// Publishes a search's results on the sample sky for one test and puts the program's state
-// back afterwards.
-struct Published {
-    explicit Published(MatchList results, SearchMode searchMode)
-        : language(appState.uiLanguage), mode(appState.searchMode), catalog(appState.catalog),
-          saved(std::move(appState.currentResults)) {
-        appState.catalog = sampleCatalog();
-        appState.searchMode = searchMode;
-        appState.currentResults = std::move(results);
-    }
-    ~Published() {
-        appState.uiLanguage = language;
-        appState.searchMode = mode;
-        appState.catalog = catalog;
-        appState.currentResults = std::move(saved);
-    }
-    UiLanguage language;
-    SearchMode mode;
-    Catalog catalog;
-    MatchList saved;
-};
+// The results the table of a test shows.
+ShownResults shown;
 
-Published cone(double raDeg, double decDeg, double radiusDeg) {
-    return Published(coneSearch(sampleCatalog(), raDeg, decDeg, radiusDeg), SearchMode::SkyRegion);
+// Shows a search's results on the sample sky for one test.
+void show(MatchList results, SearchMode searchMode) {
+    shown.catalog = sampleCatalog();
+    shown.searchMode = searchMode;
+    shown.currentResults = std::move(results);
 }
 
-Published identifier(const wchar_t* text) {
+std::wstring exportTableText() { return exportTableText(shown.rows()); }
+void appendExportLine(std::wstring& text, size_t row) { appendExportLine(text, shown.rows(), row); }
+
+void cone(double raDeg, double decDeg, double radiusDeg) {
+    show(coneSearch(sampleCatalog(), raDeg, decDeg, radiusDeg), SearchMode::SkyRegion);
+}
+
+void identifier(const wchar_t* text) {
     std::optional<IdQuery> query = parseIdQuery(text);
     EXPECT_TRUE(query.has_value()) << "not an identifier";
-    return Published(findByIdentifier(sampleCatalog(), query.value_or(IdQuery{})),
-                     SearchMode::Identifier);
+    show(findByIdentifier(sampleCatalog(), query.value_or(IdQuery{})), SearchMode::Identifier);
 }
 
 // The lines of an export, each checked to end in CR LF and cut before it; a CR or LF
@@ -86,12 +76,12 @@ std::vector<std::wstring> fieldsOf(const std::wstring& line) {
 TEST(ExportTable, HeaderIsTheNineColumnNames) {
     EXPECT_EQ(std::wstring(kExportHeaderLine), kHeader);
     EXPECT_EQ(kHeader.size(), 99u);
-    Published none(MatchList{}, SearchMode::SkyRegion);
+    show(MatchList{}, SearchMode::SkyRegion);
     EXPECT_EQ(exportTableText(), kHeader);  // no results: the header alone
 }
 
 TEST(ExportTable, OneIdentifierMatch) {
-    Published found = identifier(L"TYC 9502-209-1");
+    identifier(L"TYC 9502-209-1");
     const std::wstring line = L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t\t14.3\t2.0\r\n";
     EXPECT_EQ(line.size(), 67u);
     const std::wstring text = exportTableText();
@@ -100,7 +90,7 @@ TEST(ExportTable, OneIdentifierMatch) {
 }
 
 TEST(ExportTable, AbsentValuesAreEmptyFields) {
-    Published found = identifier(L"TYC 9227-1028-1");
+    identifier(L"TYC 9227-1028-1");
     std::vector<std::wstring> lines = linesOf(exportTableText());
     ASSERT_EQ(lines.size(), 2u);
     std::vector<std::wstring> fields = fieldsOf(lines[1]);
@@ -112,7 +102,7 @@ TEST(ExportTable, AbsentValuesAreEmptyFields) {
 }
 
 TEST(ExportTable, IdentifierSearchesHaveNoSeparation) {
-    Published found = identifier(L"HIP 103542");
+    identifier(L"HIP 103542");
     std::vector<std::wstring> lines = linesOf(exportTableText());
     ASSERT_EQ(lines.size(), 4u);
     const wchar_t* tyc[] = {L"TYC 9325-1020-1", L"TYC 9325-1020-2", L"TYC 9325-1020-3"};
@@ -127,8 +117,8 @@ TEST(ExportTable, IdentifierSearchesHaveNoSeparation) {
 
 TEST(ExportTable, DefaultConeEveryLineInExportForm) {
     SeparatorScope comma(L",");  // the export keeps full stops whatever the user's separator
-    Published found = cone(56.75, 24.12, 0.35);
-    ASSERT_EQ(appState.currentResults.size(), 17u);
+    cone(56.75, 24.12, 0.35);
+    ASSERT_EQ(shown.currentResults.size(), 17u);
     const std::wstring text = exportTableText();
     std::vector<std::wstring> lines = linesOf(text);
     ASSERT_EQ(lines.size(), 18u);
@@ -159,26 +149,28 @@ TEST(ExportTable, DefaultConeEveryLineInExportForm) {
 }
 
 TEST(ExportTable, SearchNearbyFirstLines) {
-    Published found = cone(3.14142312, -88.36287286, 0.25);
+    cone(3.14142312, -88.36287286, 0.25);
     std::vector<std::wstring> lines = linesOf(exportTableText());
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[1], L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t0.000\t14.3\t2.0");
     EXPECT_EQ(lines[2], L"TYC 9502-246-1\t\t5.89144091\t-88.34930838\t13.651\t12.249\t4.802\t-1.4\t-8.9");
 }
 
-TEST(ExportTable, TheSameInBothLanguagesAndFollowsTheModeOfTheMoment) {
-    Published found = cone(3.14142312, -88.36287286, 0.01);
-    const std::wstring english = exportTableText();
-    appState.uiLanguage = UiLanguage::Spanish;
-    EXPECT_EQ(exportTableText(), english);
+TEST(ExportTable, TheSameWhateverTheSeparatorAndFollowsTheModeOfTheMoment) {
+    cone(3.14142312, -88.36287286, 0.01);
+    const std::wstring withFullStop = exportTableText();
+    {
+        SeparatorScope comma(L",");
+        EXPECT_EQ(exportTableText(), withFullStop);
+    }
 
-    EXPECT_EQ(english, kHeader + L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t0.000\t14.3\t2.0\r\n");
-    appState.searchMode = SearchMode::Identifier;  // the separation is read with the mode
+    EXPECT_EQ(withFullStop, kHeader + L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t0.000\t14.3\t2.0\r\n");
+    shown.searchMode = SearchMode::Identifier;  // the separation is read with the mode
     EXPECT_EQ(exportTableText(), kHeader + L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t\t14.3\t2.0\r\n");
 }
 
 TEST(ExportTable, LinesAppendToWhatIsThere) {
-    Published found = identifier(L"HIP 1007");
+    identifier(L"HIP 1007");
     std::wstring text = L"x";
     appendExportLine(text, 0);
     EXPECT_EQ(text, L"xTYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t\t14.3\t2.0\r\n");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/identifier_lookup.h"
+#include "search/field_text.h"
 #include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
 

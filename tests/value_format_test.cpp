@@ -9,13 +9,13 @@
 #include <string>
 #include <utility>
 
-#include "app/app_state.h"
 #include "present/decimal_separator.h"
 #include "present/value_format.h"
 #include "search/identifier_lookup.h"
 #include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
 #include "tests/support/separator_scope.h"
+#include "tests/support/shown_results.h"
 
 namespace {
 
@@ -23,21 +23,14 @@ const std::wstring kDash = L"\u2014";
 
 std::string trace(std::wstring_view text) { return testing::PrintToString(std::wstring(text)); }
 
-// Gives a test its own results, catalogue and search mode, and puts the program's back after.
-struct AppStateScope {
-    AppStateScope() : mode(appState.searchMode), catalog(appState.catalog),
-                      results(std::move(appState.currentResults)) {
-        appState.currentResults = MatchList{};
-    }
-    ~AppStateScope() {
-        appState.searchMode = mode;
-        appState.catalog = catalog;
-        appState.currentResults = std::move(results);
-    }
-    SearchMode mode;
-    Catalog catalog;
-    MatchList results;
+// The results the cells of a test come from; each test starts from none.
+ShownResults shown;
+
+struct FreshResults {
+    FreshResults() { shown = ShownResults{}; }
 };
+
+std::wstring formatCell(size_t row, uint32_t kind, FormatMode mode) { return formatCell(shown.rows(), row, kind, mode); }
 
 std::wstring withComma(std::wstring text) {
     for (wchar_t& c : text)
@@ -317,11 +310,11 @@ const StarRecord kSmallRecords[] = {
 };
 
 // Results over the small catalogue: row 0 is record 2, row 1 record 0, row 2 record 1.
-struct SmallResults : AppStateScope {
+struct SmallResults : FreshResults {
     SmallResults(SearchMode searchMode) {
-        appState.catalog = Catalog{nullptr, kSmallRecords};
-        appState.searchMode = searchMode;
-        appState.currentResults.entries = {{2, 12.3456}, {0, 0.0}, {1, 299.9995}};
+        shown.catalog = Catalog{nullptr, kSmallRecords};
+        shown.searchMode = searchMode;
+        shown.currentResults.entries = {{2, 12.3456}, {0, 0.0}, {1, 299.9995}};
     }
 };
 
@@ -362,8 +355,8 @@ TEST(FormatCell, OutsideTheRowsOrKindsGivesEmptyText) {
 }
 
 TEST(FormatCell, WithNoResultsEveryRowIsEmpty) {
-    AppStateScope scope;
-    appState.catalog = Catalog{nullptr, kSmallRecords};
+    FreshResults scope;
+    shown.catalog = Catalog{nullptr, kSmallRecords};
     for (FormatMode mode : {FormatMode::Display, FormatMode::Export})
         for (size_t row : {size_t{0}, size_t{1}, SIZE_MAX})
             for (uint32_t kind = TycColumn; kind <= PmDecColumn; ++kind)
@@ -376,7 +369,7 @@ TEST(FormatCell, SeparationFollowsTheSearchModeOfTheMoment) {
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), kDash);
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Export), L"");
     EXPECT_EQ(formatCell(1, SeparationColumn, FormatMode::Display), kDash);
-    appState.searchMode = SearchMode::SkyRegion;
+    shown.searchMode = SearchMode::SkyRegion;
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), L"12.346");
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Export), L"12.346");
     EXPECT_EQ(formatCell(1, SeparationColumn, FormatMode::Display), L"0.000");
@@ -403,18 +396,18 @@ uint32_t sampleRecord(const wchar_t* identifier) {
 }
 
 // The sample sky with one identifier search's results as the table's rows.
-struct SampleResults : AppStateScope {
+struct SampleResults : FreshResults {
     explicit SampleResults(const wchar_t* identifier) {
-        appState.catalog = sampleCatalog();
-        appState.searchMode = SearchMode::Identifier;
-        appState.currentResults.entries = {{sampleRecord(identifier), 0.0}};
+        shown.catalog = sampleCatalog();
+        shown.searchMode = SearchMode::Identifier;
+        shown.currentResults.entries = {{sampleRecord(identifier), 0.0}};
     }
 };
 
 TEST(FormatCellSampleSky, RecordZeroInBothModes) {
     SeparatorScope fullStop(L".");
     SampleResults results(L"TYC 9502-209-1");
-    ASSERT_EQ(appState.currentResults[0].record, 0u);
+    ASSERT_EQ(shown.currentResults[0].record, 0u);
     EXPECT_EQ(rowText(0, FormatMode::Display),
               L"TYC 9502-209-1;1007;3.14142;-88.36287;7.283;7.213;\u2014;14.3;2.0");
     EXPECT_EQ(rowText(0, FormatMode::Export),
@@ -477,9 +470,9 @@ TEST(FormatCellSampleSky, NamedStars) {
 TEST(FormatCellSampleSky, TheSameRowAfterASwitchToSkyRegion) {
     SeparatorScope fullStop(L".");
     SampleResults results(L"TYC 9502-209-1");
-    appState.currentResults.entries[0].separation = 4.802;
+    shown.currentResults.entries[0].separation = 4.802;
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), kDash);
-    appState.searchMode = SearchMode::SkyRegion;
+    shown.searchMode = SearchMode::SkyRegion;
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Display), L"4.802");
     EXPECT_EQ(formatCell(0, SeparationColumn, FormatMode::Export), L"4.802");
 }

@@ -210,7 +210,7 @@ TEST(CopyTable, AfterSearchNearbyAllThirteenRowsWithSeparations) {
         EXPECT_EQ(copied[0] + L"\r\n", kHeader);
         EXPECT_EQ(copied[1], L"TYC 9502-209-1\t1007\t3.14142312\t-88.36287286\t7.283\t7.213\t0.000\t14.3\t2.0");
         EXPECT_EQ(copied[2], L"TYC 9502-246-1\t\t5.89144091\t-88.34930838\t13.651\t12.249\t4.802\t-1.4\t-8.9");
-        EXPECT_EQ(clipboardText(), exportTableText());
+        EXPECT_EQ(clipboardText(), exportTableText(currentRows()));
     }});
 }
 

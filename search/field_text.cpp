@@ -1,9 +1,22 @@
 // Reading of the query fields' text and of the numbers in the numeric fields.
-#include "app/number_field.h"
+#include "search/field_text.h"
 
 #include <charconv>
 
-#include "search/identifier_query.h"
+namespace {
+
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+}  // namespace
+
+std::wstring trimBlanks(std::wstring_view text) {
+    size_t first = 0;
+    while (first < text.size() && isBlank(text[first])) ++first;
+    if (first == text.size()) return {};
+    size_t last = text.size() - 1;
+    while (isBlank(text[last])) --last;
+    return std::wstring(text.substr(first, last - first + 1));
+}
 
 std::wstring fieldTextAsRead(std::wstring_view wholeText) {
     if (wholeText.size() >= kFieldTextLimitUnits) return {};

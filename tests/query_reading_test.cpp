@@ -1,11 +1,14 @@
-// The query fields' text as read, the numbers the numeric fields accept, and their messages.
+// The query fields' text as read, the numbers the numeric fields accept, the reader of a whole
+// query with its ranges and order, and the fields' messages.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "app/number_field.h"
+#include "present/field_messages.h"
+#include "search/field_text.h"
+#include "search/search_query.h"
 
 namespace {
 
@@ -135,58 +138,100 @@ TEST(ParseNumberText, ReadsTextAlreadyTrimmed) {
     EXPECT_EQ(parseNumberText(L"", -90.0, 90.0), std::nullopt);
 }
 
-// --- the sky-region fields ----------------------------------------------------------------
+// --- the whole query ----------------------------------------------------------------------
 
-TEST(SkyRegionFields, RangesIncludeTheirBoundsAndNothingBeyond) {
+// The sky-region query with one field's text replaced; the others are the start-up values.
+QueryReading regionWith(QueryField field, const std::wstring& text) {
+    std::wstring ra = L"56.75", dec = L"24.12", radius = L"0.35";
+    if (field == QueryField::Ra) ra = text;
+    if (field == QueryField::Dec) dec = text;
+    if (field == QueryField::Radius) radius = text;
+    return readSearchQuery(SearchMode::SkyRegion, QueryTexts{ra, dec, radius, L"not read"});
+}
+
+double valueOf(const SearchQuery& query, QueryField field) {
+    return field == QueryField::Ra ? query.raDeg : field == QueryField::Dec ? query.decDeg : query.radiusDeg;
+}
+
+TEST(SearchQuery, RangesIncludeTheirBoundsAndNothingBeyond) {
     struct Case {
-        SkyRegionField field;
+        QueryField field;
         const wchar_t* text;
         std::optional<double> value;
     };
     const Case cases[] = {
-        {RaField, L"0", 0.0},
-        {RaField, L"360", 360.0},
-        {RaField, L"360,0000001", std::nullopt},
-        {RaField, L"-0,0000001", std::nullopt},
-        {RaField, L"400", std::nullopt},
-        {DecField, L"-90", -90.0},
-        {DecField, L"90", 90.0},
-        {DecField, L"+90,0", 90.0},
-        {DecField, L"24,12", 24.12},
-        {DecField, L"-88.36287286", -88.36287286},
-        {DecField, L"-90.0000001", std::nullopt},
-        {DecField, L"90,0000001", std::nullopt},
-        {DecField, L"\u221290", std::nullopt},
-        {RadiusField, L"0.01", 0.01},
-        {RadiusField, L"0,01", 0.01},
-        {RadiusField, L"0,35", 0.35},
-        {RadiusField, L"5", 5.0},
-        {RadiusField, L"5,000", 5.0},
-        {RadiusField, L"0.0099999", std::nullopt},
-        {RadiusField, L"5.0000001", std::nullopt},
-        {RadiusField, L"0", std::nullopt},
-        {RadiusField, L"-0", std::nullopt},
-        {RadiusField, L"9", std::nullopt},
+        {QueryField::Ra, L"0", 0.0},
+        {QueryField::Ra, L"360", 360.0},
+        {QueryField::Ra, L"360,0000001", std::nullopt},
+        {QueryField::Ra, L"-0,0000001", std::nullopt},
+        {QueryField::Ra, L"400", std::nullopt},
+        {QueryField::Dec, L"-90", -90.0},
+        {QueryField::Dec, L"90", 90.0},
+        {QueryField::Dec, L"+90,0", 90.0},
+        {QueryField::Dec, L"24,12", 24.12},
+        {QueryField::Dec, L"-88.36287286", -88.36287286},
+        {QueryField::Dec, L"-90.0000001", std::nullopt},
+        {QueryField::Dec, L"90,0000001", std::nullopt},
+        {QueryField::Dec, L"\u221290", std::nullopt},
+        {QueryField::Radius, L"0.01", 0.01},
+        {QueryField::Radius, L"0,01", 0.01},
+        {QueryField::Radius, L"0,35", 0.35},
+        {QueryField::Radius, L"5", 5.0},
+        {QueryField::Radius, L"5,000", 5.0},
+        {QueryField::Radius, L"0.0099999", std::nullopt},
+        {QueryField::Radius, L"5.0000001", std::nullopt},
+        {QueryField::Radius, L"0", std::nullopt},
+        {QueryField::Radius, L"-0", std::nullopt},
+        {QueryField::Radius, L"9", std::nullopt},
     };
     for (const Case& c : cases) {
-        const NumberFieldRule& rule = kSkyRegionFields[c.field];
-        SCOPED_TRACE(testing::Message() << "field " << c.field);
-        expectNumber(c.text, rule.lowDeg, rule.highDeg, c.value);
+        SCOPED_TRACE(testing::Message() << "field " << static_cast<int>(c.field) << " " << trace(c.text));
+        const QueryReading reading = regionWith(c.field, c.text);
+        ASSERT_EQ(reading.query.has_value(), c.value.has_value());
+        if (c.value) {
+            EXPECT_EQ(valueOf(*reading.query, c.field), *c.value);
+            EXPECT_EQ(reading.query->mode, SearchMode::SkyRegion);
+        } else {
+            EXPECT_EQ(reading.failedField, c.field);
+        }
     }
 }
 
-TEST(SkyRegionFields, MessagesInBothLanguages) {
-    const FieldMessage& ra = kSkyRegionFields[RaField].message;
-    const FieldMessage& dec = kSkyRegionFields[DecField].message;
-    const FieldMessage& radius = kSkyRegionFields[RadiusField].message;
+TEST(SearchQuery, OnlyTheFirstFailingFieldIsReportedAndEachModeReadsItsOwn) {
+    EXPECT_EQ(readSearchQuery(SearchMode::SkyRegion, {L"400", L"24.12", L"9", L""}).failedField, QueryField::Ra);
+    EXPECT_EQ(readSearchQuery(SearchMode::SkyRegion, {L"56.75", L"-91", L"9", L""}).failedField, QueryField::Dec);
+    // The identifier's text plays no part in a sky-region query, nor the region's in an
+    // identifier query.
+    const QueryReading region = readSearchQuery(SearchMode::SkyRegion, {L" 3,5 ", L"-8", L"5", L"nonsense"});
+    ASSERT_TRUE(region.query.has_value());
+    EXPECT_EQ(region.query->raDeg, 3.5);
+    EXPECT_EQ(region.query->decDeg, -8.0);
+    EXPECT_EQ(region.query->radiusDeg, 5.0);
+    const QueryReading identifier = readSearchQuery(SearchMode::Identifier, {L"400", L"", L"", L" tyc 9502-209-1 "});
+    ASSERT_TRUE(identifier.query.has_value());
+    EXPECT_EQ(identifier.query->mode, SearchMode::Identifier);
+    EXPECT_EQ(identifier.query->identifier.kind, IdKind::Tyc);
+    EXPECT_EQ(std::string(identifier.query->identifier.tycKey.data(), 12), "9502 00209 1");
+    EXPECT_EQ(readSearchQuery(SearchMode::Identifier, {L"", L"", L"", L"TYC 9502-209"}).failedField,
+              QueryField::Identifier);
+    // The identifier field's text of 140 units reads as empty, like the numbers'.
+    EXPECT_FALSE(readSearchQuery(SearchMode::Identifier, {L"", L"", L"", blanks(132) + L"HIP 1007"}).query);
+    EXPECT_TRUE(readSearchQuery(SearchMode::Identifier, {L"", L"", L"", blanks(131) + L"HIP 1007"}).query);
+}
+
+TEST(FieldMessages, InBothLanguages) {
+    const BilingualText ra = fieldMessage(QueryField::Ra);
+    const BilingualText dec = fieldMessage(QueryField::Dec);
+    const BilingualText radius = fieldMessage(QueryField::Radius);
+    const BilingualText identifier = fieldMessage(QueryField::Identifier);
     EXPECT_STREQ(ra.english, L"RA must be between 0\u00B0 and 360\u00B0.");
     EXPECT_STREQ(ra.spanish, L"La AR debe estar entre 0\u00B0 y 360\u00B0.");
     EXPECT_STREQ(dec.english, L"Declination must be between \u221290\u00B0 and +90\u00B0.");
     EXPECT_STREQ(dec.spanish, L"La declinaci\u00F3n debe estar entre \u221290\u00B0 y +90\u00B0.");
     EXPECT_STREQ(radius.english, L"Choose a radius from 0.01\u00B0 to 5\u00B0.");
     EXPECT_STREQ(radius.spanish, L"Elige un radio de 0,01\u00B0 a 5\u00B0.");
-    EXPECT_STREQ(kIdentifierFieldMessage.english, L"Use TYC 9502-209-1 or HIP 1007.");
-    EXPECT_STREQ(kIdentifierFieldMessage.spanish, L"Usa TYC 9502-209-1 o HIP 1007.");
+    EXPECT_STREQ(identifier.english, L"Use TYC 9502-209-1 or HIP 1007.");
+    EXPECT_STREQ(identifier.spanish, L"Usa TYC 9502-209-1 o HIP 1007.");
 
     // The declination messages carry the minus sign, never a hyphen.
     EXPECT_EQ(std::wstring(dec.english).find(L'-'), std::wstring::npos);
