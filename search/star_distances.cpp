@@ -1,3 +1,5 @@
+// Haversines and separations of many stars from one centre, on the widest vectors the
+// processor has, with the bits of the scalar calls.
 #include "search/star_distances.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The first, integer-only test of the cone search: which records lie inside the windows, one
+// at a time or four at a time on AVX2.
 #include "search/star_windows.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The widest vectors this processor runs, decided once.
 #include "search/vector_width.h"
 
 VectorWidth widestVectors() {
