@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTycho2FileCount = 20;
 
-std::string numberText(uint64_t value) {
-    char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 // `name` or `name`.gz in the folder, the plain file first; empty when neither exists.

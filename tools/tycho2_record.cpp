@@ -28,11 +28,6 @@ std::string_view fieldText(std::string_view line, size_t field) {
     return line.substr(f.firstColumn - 1, f.lastColumn - f.firstColumn + 1);
 }
 
-std::string numberText(uint64_t value) {
-    char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
 bool fail(std::string& error, std::string_view label, const std::string& reason) {
     error = "field " + std::string(label) + ": " + reason;
     return false;
@@ -139,6 +134,11 @@ bool parseProperMotions(std::string_view line, StarRecord& record, std::string& 
 }
 
 }  // namespace
+
+std::string numberText(uint64_t value) {
+    char digits[24];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
 bool isBlankField(std::string_view text) {
     return text.find_first_not_of(' ') == std::string_view::npos;

@@ -59,6 +59,9 @@ inline constexpr std::array<Tycho2Field, 32> kTycho2Fields = {{
 // used.
 bool parseTycho2Record(std::string_view line, StarRecord& record, std::string& error);
 
+// A whole number as decimal text, for the converter's messages.
+std::string numberText(uint64_t value);
+
 // The helpers below read the text of one field. Each returns false with the reason in `error`
 // (without the field's name) when the text does not have the field's format.
 
