@@ -589,8 +589,12 @@ void settleZone(Sky& sky, const Zone& z) {
         Star trial = s;
         for (int attempt = 0; attempt < 5000; ++attempt) {
             if (intoZone) {
+                // Drawn one after the other: the order in which a call's arguments are
+                // evaluated is the compiler's choice.
+                const double bearingDeg = sky.rng.between(0, 360);
+                const double distanceDeg = z.radiusDeg * std::sqrt(sky.rng.uniform());
                 double ra, dec;
-                destination(z.raDeg, z.decDeg, z.radiusDeg * std::sqrt(sky.rng.uniform()), sky.rng.between(0, 360), ra, dec);
+                destination(z.raDeg, z.decDeg, distanceDeg, bearingDeg, ra, dec);
                 trial.raE8 = toE8(ra);
                 trial.decE8 = toE8(dec);
                 if (!insideBox(box, trial.raE8, trial.decE8)) continue;
