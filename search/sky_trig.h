@@ -38,7 +38,7 @@ using Int64s4 = int64_t __attribute__((vector_size(32)));
 
 namespace skytrig {
 
-// Beyond this the three-part reduction loses accuracy; such arguments take reduceFar. No angle
+// Beyond this reduceByHalfPi loses accuracy; such arguments take reduceFar. No angle
 // of a search with sound positions comes near it (the largest is pi).
 inline constexpr double kReducibleLimit = 1e5;
 // reduceFar's reach. A stored position of any 64-bit value gives at most 9.3e10 deg, so an

@@ -52,7 +52,7 @@ const HardCase kHardCases[] = {
     {"one", 1.0, 0x1.aed548f090ceep-1, 0x1.14a280fb5068cp-1},
     {"0.785, the last taken without reduction", 0x1.91eb851eb851fp-1, 0x1.69e4fd79ac743p-1, 0x1.6a2ecb934b59ap-1},
     {"just past 0.785", 0x1.91eb851eb8520p-1, 0x1.69e4fd79ac744p-1, 0x1.6a2ecb934b599p-1},
-    // Beyond the three-part reduction: damaged stored positions.
+    // Beyond reduceByHalfPi: damaged stored positions.
     {"just past 1e5", 0x1.86a0000000001p+16, 0x1.24daa9c3283d3p-5, -0x1.ffac3841b4ff5p-1},
     {"the far argument nearest a multiple of pi/2 (2^-59 away)", 0x1.b951f1572eba5p+23, -0x1.0000000000000p+0,
      -0x1.f54f5227a4e84p-60},
