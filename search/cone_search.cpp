@@ -134,8 +134,8 @@ struct RecordRun {
 // qualifies when its closed area meets the declination window and the arc of its band (every
 // record lies inside its cell's closed area) and its centre passes hc exactly as the plain
 // cell test computes it; that test's sines and cosines are shared by all cells of a band or
-// of a bin.
-std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
+// of a bin. The cells themselves are listed in `cells` when it is given.
+std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q, std::vector<uint32_t>* cells = nullptr) {
     std::vector<RecordRun> runs;
     // Bands whose closed range [band x 5 - 90, band x 5 - 85] meets the declination window,
     // counted from the south pole in 1e-8 deg.
@@ -162,6 +162,7 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q) {
                                                                 sinHalfDecOfBand) <= q.cellThreshold;
             if (qualifies) {
                 const uint32_t cell = band * kRaBinCount + bin;
+                if (cells != nullptr) cells->push_back(cell);
                 const uint32_t end = cellStart(catalog, cell + 1);
                 if (previousQualified) runs.back().end = end;
                 else runs.push_back(RecordRun{cellStart(catalog, cell), end, bandArc});
@@ -278,6 +279,12 @@ void sortMatches(MatchList& matches) {
         else std::sort(first, last, matchLess);
     }
     entries.swap(sorted);
+}
+
+std::vector<uint32_t> coneSearchCells(const Catalog& catalog, double raDeg, double decDeg, double radiusDeg) {
+    std::vector<uint32_t> cells;
+    selectCells(catalog, makeConeQuery(raDeg, decDeg, radiusDeg), &cells);
+    return cells;
 }
 
 MatchList coneSearch(const Catalog& catalog, double raDeg, double decDeg, double radiusDeg) {

@@ -24,6 +24,10 @@ double separationArcmin(double haversine);
 // the records of those among them whose area reaches into the cone's windows.
 std::vector<uint32_t> coneCells(double raDeg, double decDeg, double radiusDeg);
 
+// The cells whose records coneSearch tests, in increasing order: those of coneCells whose area
+// also reaches into the cone's declination window and right-ascension arcs.
+std::vector<uint32_t> coneSearchCells(const Catalog& catalog, double raDeg, double decDeg, double radiusDeg);
+
 // Puts the list in matchLess order: the same list whatever order the entries came in.
 void sortMatches(MatchList& matches);
 

@@ -6,7 +6,10 @@
 // fdlibm design. sin and cos reduce the argument by the nearest multiple of pi/2, with pi/2
 // held in three parts (119 bits, so a value a hair from pi/2 keeps its relative accuracy), then
 // minimax polynomials on [-pi/4, pi/4] take the reduced value and its tail; asin is a series
-// near 0, a rational fit below 0.5 and goes through a square root above. Errors stay below one
+// near 0, a rational fit below 0.5 and goes through a square root above. Arguments beyond the
+// three parts' reach, which only a damaged stored position produces, are reduced exactly on
+// integers instead; no platform function is called, so every answer has the same bits
+// everywhere. Errors stay below one
 // unit in the last place (0.79 for sin and cos, 0.89 for asin, measured), as in the platform
 // libraries.
 //
@@ -17,6 +20,7 @@
 // the bits.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,9 +38,12 @@ using Int64s4 = int64_t __attribute__((vector_size(32)));
 
 namespace skytrig {
 
-// Beyond this the reduction loses accuracy; such arguments go to the platform library. No
-// angle of a search comes near it (the largest is pi).
+// Beyond this reduceByHalfPi loses accuracy; such arguments take reduceFar. No angle
+// of a search with sound positions comes near it (the largest is pi).
 inline constexpr double kReducibleLimit = 1e5;
+// reduceFar's reach. A stored position of any 64-bit value gives at most 9.3e10 deg, so an
+// angle below 1.7e9 rad; sin and cos are NaN beyond this, and of NaN and the infinities.
+inline constexpr double kFarLimit = 0x1p32;
 
 // 2/pi, and pi/2 in parts of 33, 33 and 53 bits: n x part 1 and n x part 2 are exact for every
 // n below kReducibleLimit / (pi/2).
@@ -90,6 +97,77 @@ template <class D>
     const D head = r2 - w2;
     const D tail = (r2 - head) - w2;
     return Reduced<D>{head, tail, bitsOf(shifted) & 3};  // n sits in the low bits of shifted
+}
+
+// pi/2 in units of 2^-190, floor(pi/2 x 2^190), as three 64-bit words, the lowest first.
+inline constexpr uint64_t kPio2Fixed[3] = {0x948127044533e63aull, 0x62633145c06e0e68ull, 0x6487ed5110b4611aull};
+inline constexpr int kPio2FixedPoint = 190;
+
+// 2^k for -1022 <= k <= 1023, built from its bits.
+[[gnu::always_inline]] inline double powerOfTwo(int k) { return doublesOf(int64_t{1023 + k} << 52); }
+
+// x - n pi/2 for kReducibleLimit < |x| <= kFarLimit, the same reduction as reduceByHalfPi but
+// exact: |x| and n x pi/2 become integers in units of 2^-190 (modulo 2^192, which the
+// difference, below pi/2 x 2^190, never reaches), so the difference is off only by n times
+// the last unit of pi/2, below 2^-158, whatever the cancellation. Its leading 106 bits make
+// head + tail. Integer operations, exact conversions and one rounded sum: the same bits on
+// every machine.
+inline Reduced<double> reduceFar(double x) {
+    const double ax = std::fabs(x);
+    const double shifted = ax * kTwoOverPi + kRoundingShift;
+    const uint64_t n = static_cast<uint64_t>(shifted - kRoundingShift);  // below 2^32
+    // ax = m x 2^e with m a 53-bit integer; in units of 2^-190 it is m shifted left by e + 190.
+    const int64_t bits = bitsOf(ax);
+    const uint64_t m = (static_cast<uint64_t>(bits) & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+    const int shift = static_cast<int>(bits >> 52) - 1075 + kPio2FixedPoint;  // 154 to 170 here
+    uint64_t words[3] = {0, 0, 0};  // ax, then the difference, lowest word first
+    const unsigned __int128 placed = static_cast<unsigned __int128>(m) << (shift % 64);
+    words[shift / 64] = static_cast<uint64_t>(placed);
+    if (shift / 64 + 1 < 3) words[shift / 64 + 1] = static_cast<uint64_t>(placed >> 64);
+    // Minus n x pi/2, word by word with carries and borrows.
+    unsigned __int128 carry = 0;
+    uint64_t borrow = 0;
+    for (int w = 0; w < 3; ++w) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(n) * kPio2Fixed[w] + carry;
+        const uint64_t take = static_cast<uint64_t>(product);
+        carry = product >> 64;
+        const unsigned __int128 difference =
+            static_cast<unsigned __int128>(words[w]) - take - borrow;
+        words[w] = static_cast<uint64_t>(difference);
+        borrow = static_cast<uint64_t>(difference >> 64) & 1;
+    }
+    // The magnitude and the sign of the difference.
+    const bool negative = words[2] >> 63;
+    if (negative) {
+        uint64_t add = 1;
+        for (int w = 0; w < 3; ++w) {
+            words[w] = ~words[w] + add;
+            add = add && words[w] == 0;
+        }
+    }
+    // Its leading 128 bits, the top bit first, and the place of that bit.
+    int top = 2;
+    while (top > 0 && words[top] == 0) --top;
+    const int lead = std::countl_zero(words[top]);  // 64 when the difference is 0
+    const int leadBit = top * 64 + 63 - lead;
+    unsigned __int128 window = (static_cast<unsigned __int128>(words[top]) << 64) |
+                               (top > 0 ? words[top - 1] : 0);
+    uint64_t below = top > 1 ? words[top - 2] : 0;
+    if (lead > 0 && lead < 64) window = (window << lead) | (below >> (64 - lead));
+    double head = 0, tail = 0;
+    if (lead < 64) {
+        const int exponent = leadBit - kPio2FixedPoint;  // of the leading bit
+        head = static_cast<double>(static_cast<uint64_t>(window >> 75)) * powerOfTwo(exponent - 52);
+        tail = static_cast<double>(static_cast<uint64_t>(window >> 22) & ((uint64_t{1} << 53) - 1)) *
+               powerOfTwo(exponent - 105);
+    }
+    const double sum = head + tail;
+    tail = tail - (sum - head);
+    head = sum;
+    const int64_t quadrant = static_cast<int64_t>(n & 3);
+    const bool flip = negative != (x < 0);  // the reduced value of x: sign of ax's times x's
+    const int64_t signedQuadrant = x < 0 ? (4 - quadrant) & 3 : quadrant;
+    return Reduced<double>{flip ? -head : head, flip ? -tail : tail, signedQuadrant};
 }
 
 // sin(x + y) for |x| <= pi/4, y a tail below x's last bit.
@@ -175,7 +253,11 @@ template <bool cosine, class D>
 [[gnu::always_inline]] inline D sinOrCos(D x) {
     if (allWithin(x, kNoReduction)) return cosine ? cosKernel(x, D{}) : sinKernel(x, D{});
     if constexpr (kLanes<D> == 1) {
-        if (!allWithin(x, kReducibleLimit)) return cosine ? std::cos(x) : std::sin(x);
+        if (!allWithin(x, kReducibleLimit)) {
+            if (!allWithin(x, kFarLimit)) return std::numeric_limits<double>::quiet_NaN();
+            const Reduced<double> r = reduceFar(x);
+            return fromQuadrant(r, cosine ? (r.quadrant + 1) & 3 : r.quadrant);
+        }
     } else {
         if (!allWithin(x, kReducibleLimit)) {  // lane by lane, as the scalar call does
             for (int l = 0; l < kLanes<D>; ++l) x[l] = sinOrCos<cosine>(x[l]);

@@ -361,7 +361,7 @@ TEST(SampleSkyCones, AroundRecordZero) {
     MatchList one = coneSearch(catalog, 3.14142312, -88.36287286, 0.01);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].record, 0u);
-    EXPECT_LT(one[0].separation, 1e-12);
+    EXPECT_LT(one[0].separation, 1e-15);  // the centre is the star, up to rounding
 
     MatchList m = coneSearch(catalog, 3.14142312, -88.36287286, 0.25);
     ASSERT_EQ(m.size(), 13u);
@@ -404,6 +404,28 @@ TEST(SampleSkyCones, Poles) {
     MatchList a = coneSearch(catalog, 0, 90, 1), b = coneSearch(catalog, 123, 90, 1);
     EXPECT_EQ(a.size(), 121u);
     EXPECT_TRUE(sameList(a, b));
+}
+
+// The cells coneSearch itself scans lie among those the cell test keeps, which the figures
+// above count, and hold every match. The search's windows leave out kept cells that cannot
+// hold one, so it scans fewer: 1 cell of 983 records, not 4 of 3,886, for the start-up search.
+TEST(SampleSkyCones, SearchScansKeptCellsHoldingEveryMatch) {
+    const Catalog& catalog = sampleCatalog();
+    struct Cone {
+        double raDeg, decDeg, radiusDeg;
+    };
+    for (const Cone& c : {Cone{56.75, 24.12, 0.35}, Cone{3.14142312, -88.36287286, 0.25}, Cone{359.9, 10, 0.5},
+                          Cone{0, 0, 5}, Cone{0, 90, 5}, Cone{0, -90, 5}, Cone{167.5, -60, 5}, Cone{157.5, -57.5, 5}}) {
+        const std::vector<uint32_t> scanned = coneSearchCells(catalog, c.raDeg, c.decDeg, c.radiusDeg);
+        const std::vector<uint32_t> kept = coneCells(c.raDeg, c.decDeg, c.radiusDeg);
+        EXPECT_TRUE(std::includes(kept.begin(), kept.end(), scanned.begin(), scanned.end())) << c.raDeg << " " << c.decDeg;
+        uint32_t outside = 0;
+        for (const Match& m : coneSearch(catalog, c.raDeg, c.decDeg, c.radiusDeg).entries) {
+            const StarRecord r = recordAt(m.record);
+            outside += !std::binary_search(scanned.begin(), scanned.end(), cellOfPosition(r.raE8, r.decE8));
+        }
+        EXPECT_EQ(outside, 0u) << c.raDeg << " " << c.decDeg;
+    }
 }
 
 TEST(SampleSkyCones, DensestSky) {

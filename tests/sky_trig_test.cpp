@@ -52,6 +52,14 @@ const HardCase kHardCases[] = {
     {"one", 1.0, 0x1.aed548f090ceep-1, 0x1.14a280fb5068cp-1},
     {"0.785, the last taken without reduction", 0x1.91eb851eb851fp-1, 0x1.69e4fd79ac743p-1, 0x1.6a2ecb934b59ap-1},
     {"just past 0.785", 0x1.91eb851eb8520p-1, 0x1.69e4fd79ac744p-1, 0x1.6a2ecb934b599p-1},
+    // Beyond reduceByHalfPi: damaged stored positions.
+    {"just past 1e5", 0x1.86a0000000001p+16, 0x1.24daa9c3283d3p-5, -0x1.ffac3841b4ff5p-1},
+    {"the far argument nearest a multiple of pi/2 (2^-59 away)", 0x1.b951f1572eba5p+23, -0x1.0000000000000p+0,
+     -0x1.f54f5227a4e84p-60},
+    {"the same times 16", 0x1.b951f1572eba5p+27, -0x1.f54f5227a4e84p-56, 0x1.0000000000000p+0},
+    {"declination INT64_MAX x 1e-8 deg", 0x1.7fcd4d572dfe8p+30, -0x1.e567f8475896dp-1, 0x1.45bab06f6abcdp-2},
+    {"half of -INT64_MAX x 1e-8 deg less 360", -0x1.7fcd4d704ff9dp+29, 0x1.2af66fec8d06ep-1, 0x1.9fa6870dbe515p-1},
+    {"2^32, the last reduced", 0x1.0000000000000p+32, -0x1.d9130288cfb14p-2, -0x1.c6160ab00cc87p-1},
 };
 
 // Where asin changes formula, its ends, and the sines a search takes it of.
@@ -84,15 +92,14 @@ TEST(SkyTrig, HardArgumentsLandWithinOneUlp) {
     EXPECT_TRUE(std::isnan(skyAsin(std::numeric_limits<double>::quiet_NaN())));
 }
 
-// Beyond the reach of the reduction the platform library answers; NaN and infinities give NaN.
-TEST(SkyTrig, FarArgumentsGoToThePlatformLibrary) {
-    for (double x : {1e5 + 1, -3e7, 1.6e9, 1e300}) {
-        EXPECT_TRUE(sameBits(skySin(x), std::sin(x))) << x;
-        EXPECT_TRUE(sameBits(skyCos(x), std::cos(x))) << x;
-    }
-    for (double x : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL}) {
-        EXPECT_TRUE(std::isnan(skySin(x))) << x;
-        EXPECT_TRUE(std::isnan(skyCos(x))) << x;
+// Beyond 2^32, which no stored position reaches, and for NaN and the infinities, the answer is
+// NaN, the same NaN everywhere: the platform libraries disagree even on its sign.
+TEST(SkyTrig, BeyondTheExactReductionTheAnswerIsNaN) {
+    const uint64_t nanBits = std::bit_cast<uint64_t>(std::numeric_limits<double>::quiet_NaN());
+    for (double x : {0x1.0000000000001p+32, -0x1.0000000000001p+32, 1e300, -1e300, HUGE_VAL, -HUGE_VAL,
+                     std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(skySin(x)), nanBits) << x;
+        EXPECT_EQ(std::bit_cast<uint64_t>(skyCos(x)), nanBits) << x;
     }
 }
 
@@ -109,6 +116,8 @@ TEST(SkyTrig, WithinOneUlpOfLongDoubleEverywhereASearchReaches) {
         double up = centre, down = centre;
         for (int i = 0; i < 20000; ++i) xs.push_back(up = std::nextafter(up, 10)), xs.push_back(down = std::nextafter(down, -10));
     }
+    std::uniform_real_distribution<double> farExponent(std::log(1e5), std::log(0x1p32));
+    for (int i = 0; i < 200000; ++i) xs.push_back((i % 2 ? -1 : 1) * std::exp(farExponent(bits)));  // damaged positions
     for (int64_t e8 = 9000000000 - 100000; e8 <= 9000000000; ++e8) {  // declinations near the poles
         xs.push_back(static_cast<double>(e8) * kE8ToDeg * kDegToRad);
         xs.push_back(-static_cast<double>(e8) * kE8ToDeg * kDegToRad);

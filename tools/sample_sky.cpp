@@ -13,6 +13,10 @@
 //   6. absent values, 7. brightness ranks inside the cells that fix record numbers,
 //   8. Hipparcos numbers, 9. Tycho identifiers.
 // Stars never change cell after stage 2, so the cell counts of stage 1 hold to the end.
+//
+// The bytes depend on this code alone: the randomness is integer arithmetic, sin, cos and asin
+// are the search's own (search/sky_trig.h), exp, log and atan2 are tools/sample_sky_math.h's,
+// and every sort is stable, so no math or sorting library's choices enter.
 #include "tools/sample_sky.h"
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 
 #include "catalog/sky_cell.h"
 #include "search/cone_search.h"
+#include "tools/sample_sky_math.h"
 
 namespace {
 
@@ -46,7 +51,7 @@ struct Rng {
     uint64_t below(uint64_t n) { return next() % n; }
     double normal() {  // Box-Muller
         double u = uniform(), v = uniform();
-        return std::sqrt(-2.0 * std::log(1.0 - u)) * std::cos(6.283185307179586 * v);
+        return std::sqrt(-2.0 * samplemath::log(1.0 - u)) * skyCos(6.283185307179586 * v);
     }
 };
 
@@ -97,8 +102,9 @@ constexpr uint32_t kDefaultConeCell = 22 * 72 + 11;  // RA 55-60, Dec 20-25
 constexpr uint32_t kNoVtCell = 84;
 constexpr int32_t kTwinVtMilli = 11211;  // VT of TYC 1800-1961-1, the brighter twin
 
-// Margin kept between every star and the rim of every reference cone, so that another math
-// library's last bits cannot move a star across it.
+// Margin kept between every star and the rim of every reference cone, so that a distance
+// computed in another order (the search's centre enters its trigonometry differently) cannot
+// move a star across it.
 constexpr double kRimMarginDeg = 2e-5;
 
 // ---- geometry -----------------------------------------------------------------------------
@@ -119,8 +125,8 @@ void destination(double ra0, double dec0, double distDeg, double bearingDeg, dou
         return;
     }
     const double k = kDegToRad, d = distDeg * k, b = bearingDeg * k, p0 = dec0 * k;
-    const double p = std::asin(std::sin(p0) * std::cos(d) + std::cos(p0) * std::sin(d) * std::cos(b));
-    const double l = std::atan2(std::sin(b) * std::sin(d) * std::cos(p0), std::cos(d) - std::sin(p0) * std::sin(p));
+    const double p = skyAsin(skySin(p0) * skyCos(d) + skyCos(p0) * skySin(d) * skyCos(b));
+    const double l = samplemath::atan2(skySin(b) * skySin(d) * skyCos(p0), skyCos(d) - skySin(p0) * skySin(p));
     dec = p / k;
     ra = std::fmod(ra0 + l / k + 720.0, 360.0);
 }
@@ -129,11 +135,11 @@ void destination(double ra0, double dec0, double distDeg, double bearingDeg, dou
 void galactic(double raDeg, double decDeg, double& lDeg, double& bDeg) {
     const double k = kDegToRad, aG = 192.85948 * k, dG = 27.12825 * k, lNcp = 122.93192;
     const double a = raDeg * k, d = decDeg * k;
-    const double sb = std::sin(d) * std::sin(dG) + std::cos(d) * std::cos(dG) * std::cos(a - aG);
-    bDeg = std::asin(sb) / k;
-    const double y = std::cos(d) * std::sin(a - aG);
-    const double x = std::sin(d) * std::cos(dG) - std::cos(d) * std::sin(dG) * std::cos(a - aG);
-    lDeg = std::fmod(lNcp - std::atan2(y, x) / k + 720.0, 360.0);
+    const double sb = skySin(d) * skySin(dG) + skyCos(d) * skyCos(dG) * skyCos(a - aG);
+    bDeg = skyAsin(sb) / k;
+    const double y = skyCos(d) * skySin(a - aG);
+    const double x = skySin(d) * skyCos(dG) - skyCos(d) * skySin(dG) * skyCos(a - aG);
+    lDeg = std::fmod(lNcp - samplemath::atan2(y, x) / k + 720.0, 360.0);
 }
 
 // Stars per square degree: a floor everywhere, a disc of stars along the galactic plane,
@@ -141,7 +147,7 @@ void galactic(double raDeg, double decDeg, double& lDeg, double& bDeg) {
 double skyDensity(double raDeg, double decDeg) {
     double l, b;
     galactic(raDeg, decDeg, l, b);
-    return 30.0 + 240.0 * std::exp(-std::fabs(b) / 9.0) * (1.0 + 0.55 * std::cos((l - 290.0) * kDegToRad));
+    return 30.0 + 240.0 * samplemath::exp(-std::fabs(b) / 9.0) * (1.0 + 0.55 * skyCos((l - 290.0) * kDegToRad));
 }
 
 // Bounds of a cell with the margins that keep plain stars off its edges and inside the
@@ -163,8 +169,8 @@ CellBox cellBox(uint32_t cell) {
 
 // A point uniform in area inside the cell box.
 void randomPointInCell(const CellBox& box, Rng& rng, int64_t& raE8, int64_t& decE8) {
-    const double s0 = std::sin(toDeg(box.decLo) * kDegToRad), s1 = std::sin(toDeg(box.decHi) * kDegToRad);
-    decE8 = std::clamp(toE8(std::asin(rng.between(s0, s1)) / kDegToRad), box.decLo, box.decHi);
+    const double s0 = skySin(toDeg(box.decLo) * kDegToRad), s1 = skySin(toDeg(box.decHi) * kDegToRad);
+    decE8 = std::clamp(toE8(skyAsin(rng.between(s0, s1)) / kDegToRad), box.decLo, box.decHi);
     raE8 = box.raLo + static_cast<int64_t>(rng.below(static_cast<uint64_t>(box.raHi - box.raLo + 1)));
 }
 
@@ -183,7 +189,7 @@ struct MagnitudeTable {
         double sum = 0;
         for (int i = 0; i <= kVtMax - kVtMin; ++i) {
             const double m = (kVtMin + i) / 1000.0;
-            sum += std::pow(10.0, 0.33 * (m - 12.0)) / (1.0 + std::exp((m - 11.9) / 0.45));
+            sum += samplemath::pow10(0.33 * (m - 12.0)) / (1.0 + samplemath::exp((m - 11.9) / 0.45));
             cumulative[i] = sum;
         }
         for (double& c : cumulative) c /= sum;
@@ -202,8 +208,8 @@ int32_t btFromVt(int32_t vtMilli, Rng& rng) {
 }
 
 int32_t drawMotionTenth(Rng& rng, int32_t vtMilli, int32_t lo, int32_t hi) {
-    const double scaleTenths = 55.0 + 400.0 * std::exp(-(vtMilli - 6000) / 1500.0);
-    const double magnitude = -scaleTenths * std::log(1.0 - rng.uniform());
+    const double scaleTenths = 55.0 + 400.0 * samplemath::exp(-(vtMilli - 6000) / 1500.0);
+    const double magnitude = -scaleTenths * samplemath::log(1.0 - rng.uniform());
     const double signedValue = rng.uniform() < 0.5 ? -magnitude : magnitude;
     return std::clamp(static_cast<int32_t>(std::lround(signedValue)), lo + 1, hi - 1);
 }
@@ -241,7 +247,7 @@ double cellWeight(uint32_t c) {
     double density = 0;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) density += skyDensity(raLo + 1.25 * (i + 0.5), decLo + 1.25 * (j + 0.5));
-    const double area = 5.0 * (std::sin((decLo + 5) * kDegToRad) - std::sin(decLo * kDegToRad)) / kDegToRad;
+    const double area = 5.0 * (skySin((decLo + 5) * kDegToRad) - skySin(decLo * kDegToRad)) / kDegToRad;
     return density / 16.0 * area;
 }
 
@@ -262,7 +268,7 @@ void fillGroup(std::vector<int>& counts, const std::vector<double>& weight, cons
         assigned += counts[c];
     }
     // Settle the rounding one star at a time, largest cells first.
-    std::sort(free.begin(), free.end(), [&](uint32_t a, uint32_t b) { return counts[a] > counts[b]; });
+    std::stable_sort(free.begin(), free.end(), [&](uint32_t a, uint32_t b) { return counts[a] > counts[b]; });
     for (size_t i = 0, tries = 0; assigned != left; i = (i + 1) % free.size()) {
         if (++tries > 100'000'000) fail("a group of cells cannot hold its sum");
         int step = assigned < left ? 1 : -1;
@@ -583,8 +589,12 @@ void settleZone(Sky& sky, const Zone& z) {
         Star trial = s;
         for (int attempt = 0; attempt < 5000; ++attempt) {
             if (intoZone) {
+                // Drawn one after the other: the order in which a call's arguments are
+                // evaluated is the compiler's choice.
+                const double bearingDeg = sky.rng.between(0, 360);
+                const double distanceDeg = z.radiusDeg * std::sqrt(sky.rng.uniform());
                 double ra, dec;
-                destination(z.raDeg, z.decDeg, z.radiusDeg * std::sqrt(sky.rng.uniform()), sky.rng.between(0, 360), ra, dec);
+                destination(z.raDeg, z.decDeg, distanceDeg, bearingDeg, ra, dec);
                 trial.raE8 = toE8(ra);
                 trial.decE8 = toE8(dec);
                 if (!insideBox(box, trial.raE8, trial.decE8)) continue;
@@ -652,7 +662,7 @@ void makeSystems(Sky& sky, const std::vector<bool>& quietCell) {
                 c.raE8 = p.raE8;
                 c.decE8 = p.decE8;
             } else {
-                const double cosDec = std::max(std::cos(toDeg(p.decE8) * kDegToRad), 0.05);
+                const double cosDec = std::max(skyCos(toDeg(p.decE8) * kDegToRad), 0.05);
                 // Up to about 18" away in each direction.
                 c.raE8 = std::clamp(p.raE8 + static_cast<int64_t>(sky.rng.between(-1, 1) * 500'000 / cosDec), box.raLo, box.raHi);
                 c.decE8 = std::clamp(p.decE8 + static_cast<int64_t>(sky.rng.between(-1, 1) * 500'000), box.decLo, box.decHi);
@@ -749,7 +759,7 @@ void fixRanks(Sky& sky, uint32_t cell, const std::vector<RankPin>& pins) {
         if (key == hi[g] || key == lo[g]) fail("a fixed star ties with a ranked one");
         ++fixedIn[g];
     }
-    std::sort(movable.begin(), movable.end(), [&](uint32_t a, uint32_t b) { return keyMilli(sky.stars[a]) < keyMilli(sky.stars[b]); });
+    std::stable_sort(movable.begin(), movable.end(), [&](uint32_t a, uint32_t b) { return keyMilli(sky.stars[a]) < keyMilli(sky.stars[b]); });
     size_t next = 0;
     for (size_t g = 0; g < need.size(); ++g) {
         if (fixedIn[g] > need[g]) fail("a fixed star falls in the wrong brightness gap");
@@ -789,7 +799,7 @@ void assignHipparcos(Sky& sky, uint32_t recordZero, uint32_t tripleHipPrimary) {
         const Star& s = sky.stars[i];
         if (s.role == Role::Plain || s.role == Role::Primary || s.role == Role::Pinned) byBrightness.push_back(i);
     }
-    std::sort(byBrightness.begin(), byBrightness.end(), [&](uint32_t a, uint32_t b) {
+    std::stable_sort(byBrightness.begin(), byBrightness.end(), [&](uint32_t a, uint32_t b) {
         return keyMilli(sky.stars[a]) < keyMilli(sky.stars[b]);
     });
 
@@ -825,7 +835,7 @@ void assignHipparcos(Sky& sky, uint32_t recordZero, uint32_t tripleHipPrimary) {
     }
     for (int32_t h = 1; h <= kHipMax; ++h)
         if (!gaps.count(h)) numbers.push_back(h);
-    std::sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
+    std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
         return sky.stars[a[0]].raE8 < sky.stars[b[0]].raE8;
     });
     std::vector<int32_t> assigned(groups.size());
@@ -880,11 +890,11 @@ void assignTychoIdentifiers(Sky& sky) {
     uint16_t region = 1;
     for (uint32_t c : order) {
         std::vector<uint32_t>& members = roots[c];
-        std::sort(members.begin(), members.end(), [&](uint32_t a, uint32_t b) { return sky.stars[a].raE8 < sky.stars[b].raE8; });
+        std::stable_sort(members.begin(), members.end(), [&](uint32_t a, uint32_t b) { return sky.stars[a].raE8 < sky.stars[b].raE8; });
         const size_t per = members.size() / regions[c];
         for (int r = 0; r < regions[c]; ++r, ++region) {
             const size_t from = r * per, to = r + 1 == regions[c] ? members.size() : from + per;
-            std::sort(members.begin() + from, members.begin() + to,
+            std::stable_sort(members.begin() + from, members.begin() + to,
                       [&](uint32_t a, uint32_t b) { return sky.stars[a].decE8 < sky.stars[b].decE8; });
             uint32_t running = 0;
             for (size_t k = from; k < to; ++k) {
@@ -917,7 +927,7 @@ void assignTychoIdentifiers(Sky& sky) {
     for (uint32_t i = 0; i < sky.stars.size(); ++i)
         if (sky.stars[i].role == Role::Companion && !sky.stars[i].named) companionsOf[sky.stars[i].primary].push_back(i);
     for (auto& list : companionsOf) {
-        std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) { return keyMilli(sky.stars[a]) < keyMilli(sky.stars[b]); });
+        std::stable_sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) { return keyMilli(sky.stars[a]) < keyMilli(sky.stars[b]); });
         for (size_t k = 0; k < list.size(); ++k) sky.stars[list[k]].tyc3 = static_cast<uint8_t>(2 + k);
     }
 }

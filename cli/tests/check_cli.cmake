@@ -3,14 +3,11 @@
 #   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner>] -DEXPECT_EXIT=<n>
 #         [-DEXPECT_STDOUT_FILE=<file> | -DEXPECT_STDOUT_CONTAINS=<text>]
 #         [-DEXPECT_STDERR_FILE=<file> | -DEXPECT_STDERR_CONTAINS=<text>]
-#         [-DONLY_FOR_BLOB=<blob> -DONLY_FOR_SHA256=<hash>] [-DSTDOUT_TO=<file>]
-#         -DWORK_DIR=<dir> -P check_cli.cmake -- <arguments of the program>
+#         [-DSTDOUT_TO=<file>] -DWORK_DIR=<dir> -P check_cli.cmake -- <arguments of the program>
 #
 # STDOUT_TO sends standard output to that file instead of capturing it (/dev/full, to make
 # every write fail); stdout then has no expectation. A stream without an expectation must stay
-# empty. Files are compared byte for byte, so line
-# ends and UTF-8 count. With ONLY_FOR_BLOB the test prints CLI-TEST-SKIPPED and passes unless
-# that blob has the given SHA-256: expected outputs of whole searches hold for one sky only.
+# empty. Files are compared byte for byte, so line ends and UTF-8 count.
 
 set(arguments "")
 set(seen_separator FALSE)
@@ -22,14 +19,6 @@ foreach(i RANGE ${last})
     set(seen_separator TRUE)
   endif()
 endforeach()
-
-if(ONLY_FOR_BLOB)
-  file(SHA256 "${ONLY_FOR_BLOB}" blob_hash)
-  if(NOT blob_hash STREQUAL ONLY_FOR_SHA256)
-    message("CLI-TEST-SKIPPED: the expected output belongs to another catalog blob")
-    return()
-  endif()
-endif()
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(out "${WORK_DIR}/stdout")
