@@ -529,16 +529,25 @@ std::vector<VectorWidth> widthsHere() {
 }
 
 struct SinCosAsin {
-    Doubles4 sinX, cosX, asinX;
+    double sinX[4], cosX[4], asinX[4];
 };
+
+// Four lanes loaded, computed and stored in one inlined body: no vector is passed to a call from
+// code compiled for AVX2 (which would change the calling convention), as in starDistances.
+[[gnu::always_inline]] inline void sinCosAsinOfFour(const double* x, const double* asinArgument, SinCosAsin& out) {
+    Doubles4 v, a;
+    std::memcpy(&v, x, sizeof v);
+    std::memcpy(&a, asinArgument, sizeof a);
+    const Doubles4 s = skySin(v), c = skyCos(v), asinA = skyAsin(a);
+    std::memcpy(out.sinX, &s, sizeof s);
+    std::memcpy(out.cosX, &c, sizeof c);
+    std::memcpy(out.asinX, &asinA, sizeof asinA);
+}
 
 #if defined(__x86_64__)
 // The same templates compiled for AVX2, as starDistances' four-lane path is.
 [[gnu::target("avx2")]] void onAvx2(const double* x, const double* asinArgument, SinCosAsin& out) {
-    Doubles4 v, a;
-    std::memcpy(&v, x, sizeof v);
-    std::memcpy(&a, asinArgument, sizeof a);
-    out = SinCosAsin{skySin(v), skyCos(v), skyAsin(a)};
+    sinCosAsinOfFour(x, asinArgument, out);
 }
 #endif
 
