@@ -48,15 +48,13 @@ namespace {
 // a declination window, and within it a right-ascension arc for each band of cells. They are
 // drawn for a window radius a hair larger than the search radius. A star the exact test
 // accepts has h <= hr, so its true distance exceeds the radius by no more than rounding
-// (relative 1e-14 or so, 1e-16 absolute in h), while the window radius adds 1e-6 of the radius
-// plus 1e-6 deg. Rounding in the windows' own arithmetic is as small, so no window ever drops
-// a star that the exact test would keep.
-constexpr double kWindowGrowth = 1e-6;    // relative, added to the radius
-constexpr double kWindowSlackDeg = 1e-6;  // absolute, added to the radius
+// (relative 1e-14 or so). The arcs need the slack: where the rim only touches a band, the
+// room for right ascension at the radius is nil, yet a star on the band's edge a few units
+// beside the touching point has h rounded to hr. The slack leaves that band a room of at
+// least 4e-7 of hr (at 5 deg; more at smaller radii), far above the rounding of the windows'
+// own arithmetic, so no window ever drops a star that the exact test would keep.
+constexpr double kWindowSlackDeg = 1e-6;  // added to the radius
 constexpr double kE8PerDeg = 1e8;
-// Below this, cos(dec) carries too much relative rounding for the right-ascension bound
-// (within 0.0000573 deg of a pole): such declinations take the full circle.
-constexpr double kSmallestBoundedCos = 1e-6;
 
 constexpr RaArc kFullCircle{0, kFullCircleE8};
 constexpr RaArc kNoArc{0, -1};
@@ -83,9 +81,10 @@ RaArc raArcAround(double raDeg, double halfWidthDeg) {
     const int64_t lo = static_cast<int64_t>(std::floor((raDeg - halfWidthDeg) * kE8PerDeg)) - 1;
     const int64_t hi = static_cast<int64_t>(std::ceil((raDeg + halfWidthDeg) * kE8PerDeg)) + 1;
     if (hi - lo >= kFullCircleE8) return kFullCircle;
-    int64_t start = lo % kFullCircleE8;
-    if (start < 0) start += kFullCircleE8;
-    return RaArc{start, hi - lo};
+    // With 0 <= raDeg <= 360 and halfWidthDeg >= 0, lo < 360 deg and hi >= 1 unit, so an arc
+    // shorter than the circle starts above -360 deg: one turn at most brings it into [0, 360).
+    // An end past 360 deg needs none, as raPastStart reads the arc modulo the circle.
+    return RaArc{lo < 0 ? lo + kFullCircleE8 : lo, hi - lo};
 }
 
 // The right-ascension arc that holds every match with a declination in [southDeg, northDeg],
@@ -101,8 +100,13 @@ RaArc raArcOver(const ConeQuery& q, double southDeg, double northDeg) {
     const double raRoom = q.windowThreshold - sinHalfDec * sinHalfDec;  // left for the RA term
     if (raRoom < 0) return kNoArc;
     // cos is concave over [-90, 90] deg, so its least value on the part is at one of its ends.
+    // Both cosines stay above 0 (cos(90 x k) is 6.1e-17) and need no floor near a pole. A part
+    // that ends within 0.0000573 deg of a pole (cos below 1e-6) belongs to a window at least
+    // 0.01 deg wide reaching that close, which makes the quotient 43 or more: the full circle.
+    // Above 1e-6 their relative rounding (3e-10 at most) is far below the slack's room. cq
+    // rounds by as much as 1e-6 of itself within 1e-8 deg of a pole, but it is the very number
+    // the exact test multiplies by, so it cancels between the arc and the test.
     const double cosDecLeast = std::min(skyCos(windowSouthDeg * kDegToRad), skyCos(windowNorthDeg * kDegToRad));
-    if (cosDecLeast < kSmallestBoundedCos || q.centre.cosDec < kSmallestBoundedCos) return kFullCircle;
     const double sinHalfRaSquared = raRoom / (cosDecLeast * q.centre.cosDec);
     if (sinHalfRaSquared >= 1) return kFullCircle;
     const double halfWidthDeg = 2 * skyAsin(std::sqrt(sinHalfRaSquared)) / kDegToRad;
@@ -114,7 +118,7 @@ ConeQuery makeConeQuery(double raDeg, double decDeg, double radiusDeg) {
     q.centre = makeConeCentre(raDeg, decDeg);
     q.starThreshold = haversineOfRadius(radiusDeg);
     q.cellThreshold = haversineOfRadius(radiusDeg + kCellMarginDeg);
-    q.windowRadiusDeg = radiusDeg * (1 + kWindowGrowth) + kWindowSlackDeg;
+    q.windowRadiusDeg = radiusDeg + kWindowSlackDeg;
     q.windowThreshold = haversineOfRadius(q.windowRadiusDeg);
     // A star's distance from the centre is at least its difference in declination.
     q.decLoE8 = static_cast<int64_t>(std::floor((decDeg - q.windowRadiusDeg) * kE8PerDeg)) - 1;
@@ -158,6 +162,8 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q, s
             double& sinHalfRa = sinHalfRaOfBin[bin];
             if (meetsArc && std::isnan(sinHalfRa))
                 sinHalfRa = sinHalfDifference(static_cast<double>(bin * 5) + 2.5, q.centre.raDeg);
+            // <= as in coneCells; equality decides no match, as a cell whose centre lies at
+            // radius + 5.000001 deg lies wholly beyond radius + 1.46 deg.
             const bool qualifies = meetsArc && haversineOfParts(cosDecOfBand, q.centre.cosDec, sinHalfRa,
                                                                 sinHalfDecOfBand) <= q.cellThreshold;
             if (qualifies) {

@@ -231,6 +231,38 @@ TEST(ConeSearchSmallSky, StarAtThePoleAtExactlyTheRadius) {
     }
 }
 
+// A cone of 5 deg whose rim touches a band edge on the centre's meridian: from Dec 80 it
+// touches Dec 85, the south edge of the top band. A star on that edge 10 units of 1e-8 deg
+// east or west of the meridian lies farther than 5 deg by some 1e-15 deg, far below the last
+// bit of h, so the exact test takes it as hr and keeps the star. In the band beyond the edge the
+// room left for right ascension is nil at the radius itself; the band's arc must still reach
+// the star. On both sides of RA 0, and with the band beyond on either side of the centre.
+TEST(ConeSearchSmallSky, StarBesideWhereTheRimTouchesABandEdge) {
+    struct Case {
+        Cone cone;
+        int64_t raE8, decE8;
+        uint32_t cell;  // the band beyond the edge
+    };
+    const Case cases[] = {
+        {{100, 80, 5}, 10'000'000'010, 8'500'000'000, cellAt(35, 20)},
+        {{100, 80, 5}, 9'999'999'990, 8'500'000'000, cellAt(35, 19)},
+        {{0, 80, 5}, 35'999'999'990, 8'500'000'000, cellAt(35, 71)},
+        {{360, 80, 5}, 10, 8'500'000'000, cellAt(35, 0)},
+        {{100, -85, 5}, 10'000'000'010, -8'000'000'000, cellAt(2, 20)},
+        {{100, -80, 5}, 9'999'999'990, -8'500'000'000, cellAt(0, 19)},  // the edge's lower cell
+    };
+    for (const Case& c : cases) {
+        const Cone& cone = c.cone;
+        ASSERT_EQ(coneHaversine(makeConeCentre(cone.raDeg, cone.decDeg), c.raE8 * kE8ToDeg, c.decE8 * kE8ToDeg),
+                  haversineOfRadius(cone.radiusDeg))
+            << describe(cone);
+        const SmallSky sky = smallSky({{c.cell, c.raE8, c.decE8}});
+        const MatchList m = coneSearch(sky.catalog(), cone.raDeg, cone.decDeg, cone.radiusDeg);
+        EXPECT_EQ(m.size(), 1u) << describe(cone) << ", star at RA " << c.raE8;
+        EXPECT_TRUE(sameList(m, plainSearches(sky.catalog(), 1, {cone})[0])) << describe(cone);
+    }
+}
+
 // Stars on both sides of RA 0 seen from a centre on either side of it.
 TEST(ConeSearchSmallSky, RightAscensionWrapsAroundZero) {
     const SmallSky sky = smallSky({
