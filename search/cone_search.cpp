@@ -10,17 +10,9 @@
 #include "search/star_distances.h"
 #include "search/star_windows.h"
 
-double coneHaversine(const ConeCentre& centre, double raDeg, double decDeg) {
-    return haversineFrom(centre, raDeg, decDeg);
-}
-
 double haversineOfRadius(double radiusDeg) {
     const double s = skySin(radiusDeg * kDegToRad * 0.5);
     return s * s;
-}
-
-double separationArcmin(double haversine) {
-    return separationOf(haversine);
 }
 
 namespace {
@@ -47,12 +39,13 @@ namespace {
 // Windows on the stored integers keep the trigonometry away from stars that cannot match:
 // a declination window, and within it a right-ascension arc for each band of cells. They are
 // drawn for a window radius a hair larger than the search radius. A star the exact test
-// accepts has h <= hr, so its true distance exceeds the radius by no more than rounding
-// (relative 1e-14 or so). The arcs need the slack: where the rim only touches a band, the
-// room for right ascension at the radius is nil, yet a star on the band's edge a few units
-// beside the touching point has h rounded to hr. The slack leaves that band a room of at
-// least 4e-7 of hr (at 5 deg; more at smaller radii), far above the rounding of the windows'
-// own arithmetic, so no window ever drops a star that the exact test would keep.
+// accepts has a haversine at most starThreshold, so its true distance exceeds the radius by no
+// more than rounding (relative 1e-14 or so). The arcs need the slack: where the rim only
+// touches a band, the room for right ascension at the radius is nil, yet a star on the band's
+// edge a few units beside the touching point has its haversine rounded to starThreshold. The
+// slack leaves that band a room of at least 4e-7 of starThreshold (at 5 deg; more at smaller
+// radii), far above the rounding of the windows' own arithmetic, so no window ever drops a star
+// that the exact test would keep.
 constexpr double kWindowSlackDeg = 1e-6;  // added to the radius
 constexpr double kE8PerDeg = 1e8;
 
@@ -61,9 +54,9 @@ constexpr RaArc kNoArc{0, -1};
 
 // What one search computes before it looks at any cell or star.
 struct ConeQuery {
-    ConeCentre centre;         // raDeg, decDeg and cq = cos(decDeg x k)
-    double starThreshold;      // hr, haversine of the radius: a star with h <= hr matches
-    double cellThreshold;      // hc, haversine of radius + 5.000001: cells with h <= hc qualify
+    ConeCentre centre;         // raDeg, decDeg and cosDec = cos(decDeg x kDegToRad)
+    double starThreshold;      // haversine of the radius; a star whose haversine is at most this matches
+    double cellThreshold;      // haversine of radius + kCellMarginDeg; so is a cell's centre
     double windowRadiusDeg;    // the radius grown by the window slack
     double windowThreshold;    // haversine of windowRadiusDeg
     int64_t decLoE8;           // declination window on the stored integers, both ends included
@@ -89,8 +82,8 @@ RaArc raArcAround(double raDeg, double halfWidthDeg) {
 
 // The right-ascension arc that holds every match with a declination in [southDeg, northDeg],
 // or no arc when there can be none. At declination dec the haversine is
-// cos(dec) x cq x sin^2(dRa/2) + sin^2(dDec/2), so for a match in that range
-//   sin^2(dRa/2) <= (window threshold - least sin^2(dDec/2)) / (least cos(dec) x cq).
+// cos(dec) x centre.cosDec x sin^2(dRa/2) + sin^2(dDec/2), so for a match in that range
+//   sin^2(dRa/2) <= (windowThreshold - least sin^2(dDec/2)) / (least cos(dec) x centre.cosDec).
 RaArc raArcOver(const ConeQuery& q, double southDeg, double northDeg) {
     // The part of the range inside the declination window, and its point nearest the centre.
     const double windowSouthDeg = std::clamp(q.centre.decDeg - q.windowRadiusDeg, southDeg, northDeg);
@@ -100,12 +93,12 @@ RaArc raArcOver(const ConeQuery& q, double southDeg, double northDeg) {
     const double raRoom = q.windowThreshold - sinHalfDec * sinHalfDec;  // left for the RA term
     if (raRoom < 0) return kNoArc;
     // cos is concave over [-90, 90] deg, so its least value on the part is at one of its ends.
-    // Both cosines stay above 0 (cos(90 x k) is 6.1e-17) and need no floor near a pole. A part
-    // that ends within 0.0000573 deg of a pole (cos below 1e-6) belongs to a window at least
+    // Both cosines stay above 0 (cos(90 x kDegToRad) is 6.1e-17) and need no floor near a pole.
+    // A part that ends within 0.0000573 deg of a pole (cos below 1e-6) belongs to a window at least
     // 0.01 deg wide reaching that close, which makes the quotient 43 or more: the full circle.
-    // Above 1e-6 their relative rounding (3e-10 at most) is far below the slack's room. cq
-    // rounds by as much as 1e-6 of itself within 1e-8 deg of a pole, but it is the very number
-    // the exact test multiplies by, so it cancels between the arc and the test.
+    // Above 1e-6 their relative rounding (3e-10 at most) is far below the slack's room.
+    // centre.cosDec rounds by as much as 1e-6 of itself within 1e-8 deg of a pole, but it is the
+    // very number the exact test multiplies by, so it cancels between the arc and the test.
     const double cosDecLeast = std::min(skyCos(windowSouthDeg * kDegToRad), skyCos(windowNorthDeg * kDegToRad));
     const double sinHalfRaSquared = raRoom / (cosDecLeast * q.centre.cosDec);
     if (sinHalfRaSquared >= 1) return kFullCircle;
@@ -136,8 +129,8 @@ struct RecordRun {
 
 // Phase one, the cells: the runs of records to test, in increasing record order. A cell
 // qualifies when its closed area meets the declination window and the arc of its band (every
-// record lies inside its cell's closed area) and its centre passes hc exactly as the plain
-// cell test computes it; that test's sines and cosines are shared by all cells of a band or
+// record lies inside its cell's closed area) and its centre passes cellThreshold exactly as
+// coneCells computes it; that test's sines and cosines are shared by all cells of a band or
 // of a bin. The cells themselves are listed in `cells` when it is given.
 std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q, std::vector<uint32_t>* cells = nullptr) {
     std::vector<RecordRun> runs;
@@ -180,7 +173,7 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q, s
 }
 
 // Records are tested in chunks: first the windows on the integers, which list the records
-// inside; then the distances of those alone, on vectors; then hr.
+// inside; then the distances of those alone, on vectors; then starThreshold.
 constexpr uint32_t kChunkRecords = 256;
 
 // Records inside the windows, gathered over chunks so that the distances run on long vectors.
@@ -192,7 +185,8 @@ struct InsideRecords {
     double haversines[kCapacity], separations[kCapacity];  // and distances
 };
 
-// The exact test against hr of the records gathered; the matches join the list in record order.
+// The exact test against starThreshold of the records gathered; the matches join the list in
+// record order.
 void testGathered(const Catalog& catalog, const ConeQuery& q, VectorWidth width, InsideRecords& gathered,
                   MatchList& matches) {
     for (size_t i = 0; i < gathered.count; ++i) {
@@ -210,7 +204,7 @@ void testGathered(const Catalog& catalog, const ConeQuery& q, VectorWidth width,
 }
 
 // Phase two, the stars: each record of the runs inside the windows gets the exact test
-// against hr.
+// against starThreshold.
 void testStars(const Catalog& catalog, const ConeQuery& q, const std::vector<RecordRun>& runs,
                MatchList& matches) {
     // Room for every record of the runs, reserved once: the list never moves while it grows,

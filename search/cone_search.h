@@ -10,17 +10,11 @@
 
 inline constexpr double kCellMarginDeg = 5.000001;  // covers the 3.535 deg half-diagonal of a cell
 
-// Haversine of the distance from the centre, computed in the fixed order that every caller
-// shares, clamped to [0, 1].
-double coneHaversine(const ConeCentre& centre, double raDeg, double decDeg);
-
 // Haversine of an angle: sin(angle/2) squared.
 double haversineOfRadius(double radiusDeg);
 
-// 2 asin(sqrt h) in arcminutes.
-double separationArcmin(double haversine);
-
-// The cells whose centre passes the cell test (h <= hc), in increasing order. coneSearch tests
+// The cells whose centre passes the cell test (its coneHaversine at most the haversine of
+// radiusDeg + kCellMarginDeg), in increasing order. coneSearch tests
 // the records of those among them whose area reaches into the cone's windows.
 std::vector<uint32_t> coneCells(double raDeg, double decDeg, double radiusDeg);
 

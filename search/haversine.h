@@ -15,7 +15,7 @@ inline constexpr double kDegToRad = 0.017453292519943295;
 struct ConeCentre {
     double raDeg;
     double decDeg;
-    double cosDec;  // cos(decDeg x k), computed once per search
+    double cosDec;  // cos(decDeg x kDegToRad), computed once per search
 };
 
 inline ConeCentre makeConeCentre(double raDeg, double decDeg) {
@@ -35,7 +35,7 @@ template <class D>
     }
 }
 
-// sin((aDeg - bDeg) x k x 0.5): the half-angle sine of a difference of coordinates.
+// sin((aDeg - bDeg) x kDegToRad x 0.5): the half-angle sine of a difference of coordinates.
 template <class D>
 [[gnu::always_inline]] inline D sinHalfDifference(D aDeg, double bDeg) {
     return skySin((aDeg - bDeg) * kDegToRad * 0.5);
@@ -49,16 +49,18 @@ template <class D>
     return x;
 }
 
-// The angle whose haversine is h, in arcminutes: 2 asin(sqrt h) as asin(sqrt h) x 120 / k,
-// multiplied first and then divided.
+// The angle whose haversine is h, in arcminutes: 2 asin(sqrt h) as asin(sqrt h) x 120 /
+// kDegToRad, multiplied first and then divided.
 template <class D>
-[[gnu::always_inline]] inline D separationOf(D haversine) {
+[[gnu::always_inline]] inline D separationArcmin(D haversine) {
     return skyAsin(sqrtLanes(haversine)) * 120 / kDegToRad;
 }
 
-// The clamped haversine of the distance of (raDeg, decDeg) from the centre.
+// The haversine of the distance of (raDeg, decDeg) from the centre, clamped to [0, 1], in the
+// fixed order of operations that cell centres and stars share, for a double or every lane of a
+// vector.
 template <class D>
-[[gnu::always_inline]] inline D haversineFrom(const ConeCentre& centre, D raDeg, D decDeg) {
+[[gnu::always_inline]] inline D coneHaversine(const ConeCentre& centre, D raDeg, D decDeg) {
     const D sinHalfDec = sinHalfDifference(decDeg, centre.decDeg);
     const D sinHalfRa = sinHalfDifference(raDeg, centre.raDeg);
     return haversineOfParts(skyCos(decDeg * kDegToRad), centre.cosDec, sinHalfRa, sinHalfDec);

@@ -19,14 +19,14 @@ template <class D>
         D ra, dec;
         std::memcpy(&ra, raDeg + i, sizeof ra);
         std::memcpy(&dec, decDeg + i, sizeof dec);
-        const D h = haversineFrom(centre, ra, dec);
-        const D separation = separationOf(h);
+        const D h = coneHaversine(centre, ra, dec);
+        const D separation = separationArcmin(h);
         std::memcpy(haversines + i, &h, sizeof h);
         std::memcpy(separations + i, &separation, sizeof separation);
     }
     for (; i < count; ++i) {
-        haversines[i] = haversineFrom(centre, raDeg[i], decDeg[i]);
-        separations[i] = separationOf(haversines[i]);
+        haversines[i] = coneHaversine(centre, raDeg[i], decDeg[i]);
+        separations[i] = separationArcmin(haversines[i]);
     }
 }
 

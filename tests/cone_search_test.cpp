@@ -205,7 +205,7 @@ TEST(ConeSearchSmallSky, StarOnACellCornerAtExactlyTheRadiusIsFoundInEveryCellIt
     };
     for (const Case& c : cases) {
         const Cone& cone = c.cone;
-        ASSERT_EQ(coneHaversine(makeConeCentre(cone.raDeg, cone.decDeg), 15, 0), haversineOfRadius(5)) << describe(cone);
+        ASSERT_EQ(coneHaversine(makeConeCentre(cone.raDeg, cone.decDeg), 15.0, 0.0), haversineOfRadius(5)) << describe(cone);
         for (uint32_t cell : {cellAt(17, 2), cellAt(17, 3), cellAt(18, 2), cellAt(18, 3)}) {
             const SmallSky sky = smallSky({{cell, 1'500'000'000, 0},
                                            {cellOfPosition(c.fartherRaE8, c.fartherDecE8), c.fartherRaE8, c.fartherDecE8}});
@@ -222,7 +222,7 @@ TEST(ConeSearchSmallSky, StarOnACellCornerAtExactlyTheRadiusIsFoundInEveryCellIt
 // A star at the north pole, 5 deg from a centre at Dec 85 on its own meridian, in each cell of
 // the top band: the pole belongs to all of them.
 TEST(ConeSearchSmallSky, StarAtThePoleAtExactlyTheRadius) {
-    ASSERT_EQ(coneHaversine(makeConeCentre(100, 85), 100, 90), haversineOfRadius(5));
+    ASSERT_EQ(coneHaversine(makeConeCentre(100, 85), 100.0, 90.0), haversineOfRadius(5));
     for (uint32_t raBin : {0u, 19u, 20u, 55u, 71u}) {
         const SmallSky sky = smallSky({{cellAt(35, raBin), 10'000'000'000, 9'000'000'000}});
         const MatchList m = coneSearch(sky.catalog(), 100, 85, 5);
