@@ -101,7 +101,10 @@ fetch_from() {
         failures+=("$url: refused: $reason")
         say "$name: $url: refused: $reason"
         # Data resumed from an earlier attempt may be what is wrong: once more from zero.
-        if [ "$had" -gt 0 ]; then attempt=$((attempt + 1)); [ "$attempt" -le "$retries" ] && continue; fi
+        if [ "$had" -gt 0 ] && [ "$attempt" -lt "$retries" ]; then
+          attempt=$((attempt + 1))
+          continue
+        fi
         outcome=next; return ;;
       6|7)
         dead[$base]=1; reason="could not connect ($message)" ;;

@@ -113,6 +113,23 @@ case_resume_after_drop() {
   expect_same_blob
 }
 
+# A partial file left by an earlier run that does not belong to this copy (here: half of
+# another file) is resumed, fails its checks, and is fetched again from the start.
+case_foreign_part_is_fetched_again() {
+  local name=tyc2.dat.00.gz half
+  mkdir -p "$cache"
+  half=$(($(size_of tyc2.dat.01.gz) / 2))
+  head -c "$half" "$PUBLIC_DIR/tyc2.dat.01.gz" > "$cache/$name.part"
+  start_server
+  fetch "http://127.0.0.1:$port/ok"
+  expect_success
+  expect_stderr "$name: http://127.0.0.1:$port/ok/$name: refused:"
+  awk -F '\t' -v path="/ok/$name" '$1 == path { print $2 "\t" $3 }' "$log" > "$WORK_DIR/requests"
+  printf 'bytes=%s-\t206\n-\t200\n' "$half" | diff - "$WORK_DIR/requests" \
+    || fail "$name was not resumed and then fetched from the start"
+  expect_cache_is_served_files
+}
+
 # The first base does not serve (404 for every file, or a port nobody listens on); every file
 # comes from the second.
 falls_through() {
