@@ -54,12 +54,13 @@ check_file() {
     [ -s "$path" ] || { echo "empty file"; return 1; }
     return 0
   fi
-  if ! out=$(gzip -t "$path" 2>&1); then
+  if ! out=$(gzip -t "$path" 2>&1 | tail -n 1); then
+    out=${out##*: }  # gzip's reason, without its path
     case $out in
       *crc*) echo "bad CRC: the gzip data is damaged" ;;
       *"unexpected end"*) echo "cut short: the gzip data ends early" ;;
       *"not in gzip format"*) echo "not gzip data (perhaps an error page)" ;;
-      *) echo "gzip -t: ${out#gzip: }" ;;
+      *) echo "damaged gzip data ($out)" ;;
     esac
     return 1
   fi
