@@ -67,8 +67,8 @@ class State:
         self.to_drop = set(args.drop)
         self.bad_crc = set(args.bad_crc)
         self.bad_line = {}
-        for spec in args.bad_line:
-            name, line = spec.rsplit(":", 1)
+        for entry in args.bad_line:
+            name, line = entry.rsplit(":", 1)
             self.bad_line[name] = int(line)
         self.served = {}
 
