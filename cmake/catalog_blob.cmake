@@ -10,6 +10,10 @@ set(MALVORAN_TYCHO2_DIR "" CACHE PATH
 set(MALVORAN_CATALOG_BLOB "" CACHE FILEPATH "A catalogue blob to embed as it is")
 
 function(malvoran_catalog_blob)
+  # Names the catalogue the blob is made from. It changes only when the source does, and the
+  # blob depends on it, so switching between the sample and the real files remakes the blob
+  # even where the old one is newer than the tools.
+  set(source_stamp ${CMAKE_BINARY_DIR}/catalog-source.txt)
   if(MALVORAN_CATALOG_BLOB)
     set(blob ${MALVORAN_CATALOG_BLOB})
     message(STATUS "Catalogue: embedding the blob ${blob}")
@@ -19,17 +23,21 @@ function(malvoran_catalog_blob)
                         "pass -DMALVORAN_CATALOG_BLOB=<native build>/catalog.blob")
   elseif(MALVORAN_TYCHO2_DIR)
     set(blob ${CMAKE_BINARY_DIR}/catalog.blob)
+    file(CONFIGURE OUTPUT ${source_stamp} CONTENT "Tycho-2 files in ${MALVORAN_TYCHO2_DIR}\n")
+    file(GLOB tycho2_files ${MALVORAN_TYCHO2_DIR}/tyc2.dat.* ${MALVORAN_TYCHO2_DIR}/catalog.dat*)
+    list(FILTER tycho2_files EXCLUDE REGEX "\\.part$")
     add_custom_command(OUTPUT ${blob}
       COMMAND malvoran-convert ${MALVORAN_TYCHO2_DIR} ${blob}
-      DEPENDS malvoran-convert
+      DEPENDS malvoran-convert ${source_stamp} ${tycho2_files}
       COMMENT "Converting the Tycho-2 catalogue from ${MALVORAN_TYCHO2_DIR}")
     add_custom_target(catalog_blob ALL DEPENDS ${blob})
     message(STATUS "Catalogue: embedding the real Tycho-2 catalogue from ${MALVORAN_TYCHO2_DIR}")
   else()
     set(blob ${CMAKE_BINARY_DIR}/catalog.blob)
+    file(CONFIGURE OUTPUT ${source_stamp} CONTENT "the generated sample sky\n")
     add_custom_command(OUTPUT ${blob}
       COMMAND malvoran-sample-sky ${blob}
-      DEPENDS malvoran-sample-sky
+      DEPENDS malvoran-sample-sky ${source_stamp}
       COMMENT "Generating the sample sky")
     add_custom_target(catalog_blob ALL DEPENDS ${blob})
     message(STATUS "Catalogue: embedding a GENERATED SAMPLE SKY, not the real Tycho-2 catalogue. "

@@ -45,6 +45,16 @@ inline constexpr double kReducibleLimit = 1e5;
 // angle below 1.7e9 rad; sin and cos are NaN beyond this, and of NaN and the infinities.
 inline constexpr double kFarLimit = 0x1p32;
 
+// The constants in this file (2/pi and the parts of pi/2 here, the S1-S6 and C1-C6 kernel
+// coefficients, the arc sine's kAsin* values) are fdlibm's, whose notice goes with them:
+//
+//   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+//
+//   Developed at SunPro, a Sun Microsystems, Inc. business.
+//   Permission to use, copy, modify, and distribute this
+//   software is freely granted, provided that this notice
+//   is preserved.
+
 // 2/pi, and pi/2 in parts of 33, 33 and 53 bits: n x part 1 and n x part 2 are exact for every
 // n below kReducibleLimit / (pi/2).
 inline constexpr double kTwoOverPi = 6.36619772367581382433e-01;
