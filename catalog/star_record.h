@@ -91,6 +91,22 @@ inline StarRecord readRecord(const StarRecord* at) {
 
 inline float absentValue() { return std::bit_cast<float>(kAbsentBits); }
 
+// Writes the 12 tyc bytes, "%04u %05u %u" of TYC1, TYC2 and TYC3, with no terminator. Callers
+// keep TYC1 below 10,000, TYC2 below 100,000 and TYC3 below 10, so each part fills its width.
+inline void writeTycField(char* tyc, uint32_t tyc1, uint32_t tyc2, uint32_t tyc3) {
+    auto putDigits = [](char* at, int width, uint32_t value) {
+        for (int i = width - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    putDigits(tyc, 4, tyc1);
+    tyc[4] = ' ';
+    putDigits(tyc + 5, 5, tyc2);
+    tyc[10] = ' ';
+    putDigits(tyc + 11, 1, tyc3);
+}
+
 // Magnitude key of the order inside a cell: vt, or bt when vt is absent.
 inline float magnitudeKey(const StarRecord& r) { return r.vt != r.vt ? r.bt : r.vt; }
 

@@ -1,6 +1,7 @@
 // Parsing of the identifier field into an IdQuery.
 #include "search/identifier_query.h"
 
+#include "catalog/star_record.h"
 #include "search/field_text.h"
 
 namespace {
@@ -20,27 +21,6 @@ std::wstring upperAscii(std::wstring text) {
 
 bool startsWith(std::wstring_view text, std::wstring_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
-// Writes value as exactly width digits with leading zeros; the caller has bounded value.
-char* putDigits(char* at, uint32_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        at[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return at + width;
-}
-
-// "%04u %05u %u": with the bounds already checked every part has its fixed width, so the key
-// is always exactly 12 characters.
-TycKey makeTycKey(uint32_t tyc1, uint32_t tyc2, uint32_t tyc3) {
-    TycKey key{};
-    char* at = putDigits(key.data(), tyc1, 4);
-    *at++ = ' ';
-    at = putDigits(at, tyc2, 5);
-    *at++ = ' ';
-    putDigits(at, tyc3, 1);
-    return key;
 }
 
 }  // namespace
@@ -92,5 +72,9 @@ std::optional<IdQuery> parseIdQuery(std::wstring_view text) {
     std::optional<uint32_t> tyc3 = parseBoundedDigits(rest.substr(secondHyphen + 1), kMaxTyc3);
     if (!tyc3) return std::nullopt;
 
-    return IdQuery{IdKind::Tyc, 0, makeTycKey(*tyc1, *tyc2, *tyc3)};
+    // With the bounds checked above every part has its fixed width, so the key is always exactly
+    // the 12 bytes of a record's tyc field.
+    TycKey key{};
+    writeTycField(key.data(), *tyc1, *tyc2, *tyc3);
+    return IdQuery{IdKind::Tyc, 0, key};
 }

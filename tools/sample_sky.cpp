@@ -956,9 +956,7 @@ StarRecord toRecord(const Star& s) {
     r.vt = nearestFloat(s.vtMilli, 3);
     r.pmRa = nearestFloat(s.pmRaTenth, 1);
     r.pmDec = nearestFloat(s.pmDecTenth, 1);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u %05u %u", unsigned{s.tyc1}, unsigned{s.tyc2}, unsigned{s.tyc3});
-    std::memcpy(r.tyc, text, 12);
+    writeTycField(r.tyc, s.tyc1, s.tyc2, s.tyc3);
     r.hip = s.hip;
     return r;
 }

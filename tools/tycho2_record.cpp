@@ -60,22 +60,6 @@ bool nearestFloat(std::string_view text, int decimals, float& value, std::string
     return true;
 }
 
-// "%04u %05u %u" of the three TYC parts, digit by digit; the widths hold since TYC1 has at
-// most 4 digits, TYC2 5 and TYC3 1.
-void writeTycKey(char (&tyc)[12], uint32_t tyc1, uint32_t tyc2, uint32_t tyc3) {
-    auto putDigits = [](char* at, int width, uint32_t value) {
-        for (int i = width - 1; i >= 0; --i) {
-            at[i] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-    };
-    putDigits(tyc, 4, tyc1);
-    tyc[4] = ' ';
-    putDigits(tyc + 5, 5, tyc2);
-    tyc[10] = ' ';
-    putDigits(tyc + 11, 1, tyc3);
-}
-
 bool parseTyc(std::string_view line, char (&tyc)[12], std::string& error) {
     struct Part {
         std::string_view label;
@@ -92,7 +76,7 @@ bool parseTyc(std::string_view line, char (&tyc)[12], std::string& error) {
     if (line[4] != ' ' || line[10] != ' ')
         return fail(error, "TYC1 TYC2 TYC3", "expected blanks in columns 5 and 11, found " +
                                                  quoted(line.substr(0, 12)));
-    writeTycKey(tyc, values[0], values[1], values[2]);
+    writeTycField(tyc, values[0], values[1], values[2]);  // each part checked against its width
     return true;
 }
 

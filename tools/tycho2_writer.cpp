@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr int kTycho2FileCount = 20;
 
-std::string numberText(uint64_t value) {
-    char digits[24];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
 std::string tycText(const StarRecord& r) { return std::string(r.tyc, sizeof r.tyc); }
 
 std::string tycho2FileName(int number) {
