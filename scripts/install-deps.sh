@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows build
   wine wine64 xvfb xauth xdotool xclip imagemagick      # running and driving it on Linux
   locales-all                               # the user locales the language tests run in
+  librsvg2-bin                              # rsvg-convert, which renders the finder charts in tests
 )
 
 missing=()

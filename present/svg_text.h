@@ -1,0 +1,18 @@
+// Text pieces of an SVG document: numbers through std::to_chars (the same bytes on every
+// platform) and escaped character data.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// value with exactly `decimals` decimals, rounded to nearest; -0 and values that round to zero
+// are written without a sign.
+void appendFixed(std::string& text, double value, int decimals);
+
+// The shortest decimal text that reads back as value ("0.1", "5", "1.25").
+void appendShortest(std::string& text, double value);
+
+void appendInteger(std::string& text, long long value);
+
+// Character data or an attribute value: &, <, > and " escaped.
+void appendEscaped(std::string& text, std::string_view raw);
