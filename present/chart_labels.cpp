@@ -41,14 +41,19 @@ bool discMeetsBox(const StarDisc& disc, const ChartBox& box) {
     return dx * dx + dy * dy < disc.radius * disc.radius;
 }
 
-int discsUnder(const DiscGrid& grid, const std::vector<StarDisc>& discs, const ChartBox& box, size_t own) {
+// What a place costs: kStepCost for each step away from the disc, kMinorCost for each point
+// of the crowd it hides, kMajorCost for each bigger disc.
+constexpr int kStepCost = 10, kMinorCost = 8, kMajorCost = 1000;
+
+int hidingCost(const DiscGrid& grid, const std::vector<StarDisc>& discs, const ChartBox& box, size_t own,
+               double minorRadius) {
     const double reach = grid.largestRadius;
-    int count = 0;
+    int cost = 0;
     for (int r = grid.row(box.top - reach); r <= grid.row(box.bottom + reach); ++r)
         for (int c = grid.column(box.left - reach); c <= grid.column(box.right + reach); ++c)
             for (size_t i : grid.cells[static_cast<size_t>(r) * grid.columns + c])
-                if (i != own && discMeetsBox(discs[i], box)) ++count;
-    return count;
+                if (i != own && discMeetsBox(discs[i], box)) cost += discs[i].radius <= minorRadius ? kMinorCost : kMajorCost;
+    return cost;
 }
 
 bool inside(const ChartBox& box, const ChartBox& area) {
@@ -85,7 +90,7 @@ bool boxesOverlap(const ChartBox& a, const ChartBox& b) {
 
 std::vector<std::optional<ChartBox>> placeLabels(const std::vector<StarDisc>& discs,
                                                  const std::vector<LabelRequest>& labels, const ChartBox& area,
-                                                 const std::vector<ChartBox>& keepClear) {
+                                                 const std::vector<ChartBox>& keepClear, double minorRadius) {
     const DiscGrid grid(discs, area);
     std::vector<ChartBox> taken;  // placed labels, padded
     std::vector<std::optional<ChartBox>> placed;
@@ -101,14 +106,16 @@ std::vector<std::optional<ChartBox>> placeLabels(const std::vector<StarDisc>& di
                 auto meets = [&clear](const ChartBox& other) { return boxesOverlap(clear, other); };
                 if (std::any_of(taken.begin(), taken.end(), meets)) continue;
                 if (std::any_of(keepClear.begin(), keepClear.end(), meets)) continue;
-                // Hiding another star costs more than standing a little further out.
-                const int score = discsUnder(grid, discs, box, label.star) * 100 + static_cast<int>(ring) * 10 + place;
+                // The order of the places breaks ties.
+                const int score = hidingCost(grid, discs, box, label.star, minorRadius) +
+                                  static_cast<int>(ring) * kStepCost + place;
                 if (!best || score < bestScore) {
                     best = box;
                     bestScore = score;
                 }
             }
-            if (best && bestScore < 100) break;  // a place over no other star: no need to go further
+            // No place further out can beat one that costs less than the next step.
+            if (best && bestScore < static_cast<int>(ring + 1) * kStepCost) break;
         }
         if (best) taken.push_back(padded(*best, kLabelPadding));
         placed.push_back(best);

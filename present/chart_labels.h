@@ -32,9 +32,10 @@ struct LabelRequest {
 // The box of each requested label, in the order given (which is the order of priority: an
 // earlier label gets the better place), or nothing for a label that finds no free place. A
 // box lies inside `area`, overlaps no other label and no box of `keepClear`, and sits beside
-// its own disc (one of eight directions, at most 21.5 units from its edge, as close as the
-// room allows); among those places the
-// one over the fewest other discs wins.
+// its own disc (one of eight directions, at most 21.5 units from its edge). Among those
+// places the one that hides the least wins: each further step away costs as much as hiding
+// one point of the crowd (a disc no bigger than minorRadius) and a little more, and hiding
+// any bigger disc costs more than the furthest place.
 std::vector<std::optional<ChartBox>> placeLabels(const std::vector<StarDisc>& discs,
                                                  const std::vector<LabelRequest>& labels, const ChartBox& area,
-                                                 const std::vector<ChartBox>& keepClear);
+                                                 const std::vector<ChartBox>& keepClear, double minorRadius);

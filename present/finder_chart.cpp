@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "present/chart_scale.h"
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
+#include "present/value_format.h"
 #include "search/haversine.h"
 #include "search/sky_trig.h"
 
@@ -151,41 +151,29 @@ std::string radiusText(double radiusDeg) {
 }
 
 // The tooltip: the identifier as the results table shows it, HIP, magnitudes, separation.
-std::string tooltip(const StarRecord& record, double separation) {
-    std::string s = "TYC ";
-    char tyc[13];
-    std::memcpy(tyc, record.tyc, 12);
-    tyc[12] = '\0';
-    // The table's "TYC a-b-c" is the three numbers of the field without their leading zeros.
-    int part = 0;
-    const char* at = tyc;
-    for (; part < 3; ++part) {
-        while (*at == ' ') ++at;
-        const char* first = at;
-        while (*at >= '0' && *at <= '9') ++at;
-        if (first == at) break;
-        long long value = 0;
-        for (const char* d = first; d < at; ++d) value = value * 10 + (*d - '0');
-        if (part > 0) s += '-';
-        appendInteger(s, value);
+// Digits, letters and punctuation only, so it needs no escaping.
+void appendTooltip(std::string& text, const StarRecord& record, double separation) {
+    // The identifier exactly as the table shows it: ASCII, or an em dash for a field that does
+    // not read as three numbers.
+    for (wchar_t c : formatTyc(record)) {
+        if (c < 0x80) text += static_cast<char>(c);
+        else text += "\u2014";
     }
-    if (part < 3) s = "\u2014";  // a field that does not read as three numbers, as the table shows it
     if (record.hip != 0) {
-        s += ", HIP ";
-        appendInteger(s, static_cast<uint32_t>(record.hip));
+        text += ", HIP ";
+        appendInteger(text, static_cast<uint32_t>(record.hip));
     }
     if (record.bt == record.bt) {
-        s += ", BT ";
-        appendFixed(s, record.bt, 3);
+        text += ", BT ";
+        appendFixed(text, record.bt, 3);
     }
     if (record.vt == record.vt) {
-        s += ", VT ";
-        appendFixed(s, record.vt, 3);
+        text += ", VT ";
+        appendFixed(text, record.vt, 3);
     }
-    s += ", ";
-    appendFixed(s, separation, 3);
-    s += "\u2032 from the centre";
-    return s;
+    text += ", ";
+    appendFixed(text, separation, 3);
+    text += "\u2032 from the centre";
 }
 
 // The label of a star: its magnitude times ten, as finder charts print it (a decimal point
@@ -272,14 +260,6 @@ void drawMarks(std::string& s, const Palette& palette, const ScaleBar& bar) {
     attribute(s, "r", kCircleRadius);
     s += "/>\n</g>\n";
 
-    s += "<g id=\"centre-mark\" stroke-width=\"1.5\"";
-    attribute(s, "stroke", palette.ink);
-    s += ">\n";
-    line(s, kCentreX - kCrossArm, kCentreY, kCentreX - kCrossGap, kCentreY);
-    line(s, kCentreX + kCrossGap, kCentreY, kCentreX + kCrossArm, kCentreY);
-    line(s, kCentreX, kCentreY - kCrossArm, kCentreX, kCentreY - kCrossGap);
-    line(s, kCentreX, kCentreY + kCrossGap, kCentreX, kCentreY + kCrossArm);
-    s += "</g>\n";
 
     // North and east at the centre of the field: straight up and straight left on this projection.
     s += "<g id=\"compass\" stroke-width=\"1.5\" font-size=\"14\" font-weight=\"bold\" text-anchor=\"middle\"";
@@ -320,6 +300,24 @@ void drawMarks(std::string& s, const Palette& palette, const ScaleBar& bar) {
     s += "</g>\n";
 }
 
+// The cross at the centre, over the stars: each arm on a wider stroke of the background
+// colour, so that it reads in a crowded field.
+void drawCentreMark(std::string& s, const Palette& palette) {
+    const double arms[4][4] = {{kCentreX - kCrossArm, kCentreY, kCentreX - kCrossGap, kCentreY},
+                               {kCentreX + kCrossGap, kCentreY, kCentreX + kCrossArm, kCentreY},
+                               {kCentreX, kCentreY - kCrossArm, kCentreX, kCentreY - kCrossGap},
+                               {kCentreX, kCentreY + kCrossGap, kCentreX, kCentreY + kCrossArm}};
+    s += "<g id=\"centre-mark-halo\" stroke-width=\"4.5\"";
+    attribute(s, "stroke", palette.halo);
+    s += ">\n";
+    for (const auto& a : arms) line(s, a[0], a[1], a[2], a[3]);
+    s += "</g>\n<g id=\"centre-mark\" stroke-width=\"2\"";
+    attribute(s, "stroke", palette.ink);
+    s += ">\n";
+    for (const auto& a : arms) line(s, a[0], a[1], a[2], a[3]);
+    s += "</g>\n";
+}
+
 void drawStars(std::string& s, const Catalog& catalog, const std::vector<ChartStar>& stars, const Palette& palette) {
     // Discs of some size stand on a slightly larger disc of the background colour, drawn
     // before all the stars: a bright star keeps a thin clear ring against the faint ones
@@ -345,7 +343,7 @@ void drawStars(std::string& s, const Catalog& catalog, const std::vector<ChartSt
         attribute(s, "cy", star.y);
         attribute(s, "r", star.radius);
         s += "><title>";
-        appendEscaped(s, tooltip(readRecord(catalog.records + star.record), star.separation));
+        appendTooltip(s, readRecord(catalog.records + star.record), star.separation);
         s += "</title></circle>\n";
     }
     s += "</g>\n";
@@ -430,10 +428,14 @@ std::string drawFinderChart(const Catalog& catalog, const MatchList& cone, const
         {kMapLeft, kScaleBarY - 24, kScaleBarX + kScaleBarMax + 6, kMapBottom},
     };
     const ChartBox labelArea{kMapLeft + 2, kMapTop + 2, kRight - 2, kMapBottom - 2};
-    const std::vector<std::optional<ChartBox>> boxes = placeLabels(discs, labelRequests, labelArea, keepClear);
+    // In a crowded field (one whose faintest stars share the smallest disc) a label may hide a
+    // point of the crowd rather than stand away from its star; elsewhere every star counts.
+    const double minorRadius = scale.fainterStars ? scale.smallestRadius : 0;
+    const std::vector<std::optional<ChartBox>> boxes =
+        placeLabels(discs, labelRequests, labelArea, keepClear, minorRadius);
 
     std::string s;
-    s.reserve(4096 + stars.size() * 120);
+    s.reserve(8192 + stars.size() * 200);
     std::string width, height;
     appendInteger(width, kChartWidth);
     appendInteger(height, kChartHeight);
@@ -458,6 +460,7 @@ std::string drawFinderChart(const Catalog& catalog, const MatchList& cone, const
     drawHeader(s, request, stars.size());
     drawMarks(s, palette, bar);
     drawStars(s, catalog, stars, palette);
+    drawCentreMark(s, palette);
     drawLabels(s, stars, labelled, boxes, palette);
     drawLegend(s, scale, palette, !labelled.empty());
     s += "</svg>\n";

@@ -7,10 +7,7 @@ void appendFixed(std::string& text, double value, int decimals) {
     char buffer[64];
     std::to_chars_result done = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (done.ec != std::errc{}) return;  // beyond any coordinate of a chart
-    std::string_view digits(buffer, done.ptr - buffer);
-    // "-0.00" and the like: a sign with nothing but zeros after it says nothing.
-    if (digits.front() == '-' && digits.find_first_not_of("0.", 1) == std::string_view::npos) digits.remove_prefix(1);
-    text += digits;
+    text.append(buffer, done.ptr);
 }
 
 void appendShortest(std::string& text, double value) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// value with exactly `decimals` decimals, rounded to nearest; -0 and values that round to zero
-// are written without a sign.
+// value with exactly `decimals` decimals, rounded to nearest, as the results table writes its
+// numbers ("-" for every negative value, also one that rounds to zero).
 void appendFixed(std::string& text, double value, int decimals);
 
 // The shortest decimal text that reads back as value ("0.1", "5", "1.25").

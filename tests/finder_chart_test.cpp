@@ -208,7 +208,7 @@ TEST(ChartLabels, ACrowdedClusterGetsLabelsClearOfEachOtherAndOfTheMarks) {
     }
     const ChartBox area{0, 0, 400, 400};
     const std::vector<ChartBox> keepClear = {{206, 206, 242, 242}};
-    const std::vector<std::optional<ChartBox>> placed = placeLabels(discs, labels, area, keepClear);
+    const std::vector<std::optional<ChartBox>> placed = placeLabels(discs, labels, area, keepClear, 0);
     ASSERT_EQ(placed.size(), labels.size());
     int count = 0;
     for (size_t i = 0; i < placed.size(); ++i) {
@@ -233,22 +233,31 @@ TEST(ChartLabels, ACrowdedClusterGetsLabelsClearOfEachOtherAndOfTheMarks) {
 TEST(ChartLabels, ALabelGoesWhereItHidesNoStarAndNowhereWithoutRoom) {
     // A star with a neighbour on its right: the label goes to the left.
     const std::vector<StarDisc> pair = {{100, 100, 3}, {112, 100, 3}};
-    const std::vector<std::optional<ChartBox>> placed = placeLabels(pair, {{0, 14, 8}}, {0, 0, 200, 200}, {});
+    const std::vector<std::optional<ChartBox>> placed = placeLabels(pair, {{0, 14, 8}}, {0, 0, 200, 200}, {}, 0);
     ASSERT_TRUE(placed[0].has_value());
     EXPECT_LE(placed[0]->right, 100 - 3);
     EXPECT_NEAR((placed[0]->top + placed[0]->bottom) / 2, 100, 1e-9);
+    // Only the strip to the right is free, and a faint point sits just right of the star: a
+    // point of the crowd is hidden rather than the label moved out, any other star is not.
+    const std::vector<StarDisc> withPoint = {{100, 100, 3}, {110, 100, 0.6}};
+    const std::vector<ChartBox> onlyRight = {{0, 0, 100, 200}, {100, 0, 200, 92}, {100, 108, 200, 200}};
+    const std::optional<ChartBox> overPoint = placeLabels(withPoint, {{0, 14, 8}}, {0, 0, 200, 200}, onlyRight, 0.6)[0];
+    const std::optional<ChartBox> pastPoint = placeLabels(withPoint, {{0, 14, 8}}, {0, 0, 200, 200}, onlyRight, 0)[0];
+    ASSERT_TRUE(overPoint && pastPoint);
+    EXPECT_DOUBLE_EQ(overPoint->left, 104.5);
+    EXPECT_GT(pastPoint->left, 110.6);
     // The target star under the centre cross still gets its label, beyond the cross.
     const std::vector<std::optional<ChartBox>> centred =
-        placeLabels({{100, 100, 4}}, {{0, 21, 9}}, {0, 0, 200, 200}, {{82, 82, 118, 118}});
+        placeLabels({{100, 100, 4}}, {{0, 21, 9}}, {0, 0, 200, 200}, {{82, 82, 118, 118}}, 0);
     ASSERT_TRUE(centred[0].has_value());
     EXPECT_FALSE(boxesOverlap(*centred[0], {82, 82, 118, 118}));
     // Hemmed in by the edge of the area and a mark on every other side: no label at all.
     const std::vector<std::optional<ChartBox>> none =
-        placeLabels({{10, 10, 3}}, {{0, 14, 8}}, {0, 0, 40, 40}, {{0, 0, 40, 40}});
+        placeLabels({{10, 10, 3}}, {{0, 14, 8}}, {0, 0, 40, 40}, {{0, 0, 40, 40}}, 0);
     EXPECT_FALSE(none[0].has_value());
     // The first of two labels competing for one free place gets it.
     const std::vector<std::optional<ChartBox>> two =
-        placeLabels({{30, 20, 2}, {30, 20, 2}}, {{0, 14, 8}, {1, 14, 8}}, {0, 0, 60, 40}, {});
+        placeLabels({{30, 20, 2}, {30, 20, 2}}, {{0, 14, 8}, {1, 14, 8}}, {0, 0, 60, 40}, {}, 0);
     EXPECT_TRUE(two[0].has_value());
 }
 
