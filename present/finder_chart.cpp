@@ -48,7 +48,7 @@ constexpr double kLabelHeight = 0.76 * kLabelFontSize;
 
 // The compass sits in the top left corner of the map and the scale bar in the bottom left,
 // both outside the search circle.
-constexpr double kCompassX = 72, kCompassY = 124, kArrowLength = 38;
+constexpr double kCompassX = 80, kCompassY = 132, kArrowLength = 38;
 constexpr double kScaleBarX = 34, kScaleBarY = kMapBottom - 22, kScaleBarMax = 130;
 
 // Discs this big or bigger get a ring of the background colour this wide.
