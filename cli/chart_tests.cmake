@@ -10,9 +10,10 @@ if(CMAKE_CROSSCOMPILING)
       "The native malvoran-cli that the Windows one's charts are compared with")
 endif()
 
-# malvoran_chart_test(name [RENDER] [BOTH_SIDES_OF_RA_0] [TO_FILE] ARGS RA DEC RADIUS [options])
+# malvoran_chart_test(name [RENDER] [BOTH_SIDES_OF_RA_0] [TO_FILE] [ONE_MAGNITUDE_ONLY]
+#                     ARGS RA DEC RADIUS [options])
 function(malvoran_chart_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 T "RENDER;BOTH_SIDES_OF_RA_0;TO_FILE" "" "ARGS")
+  cmake_parse_arguments(PARSE_ARGV 1 T "RENDER;BOTH_SIDES_OF_RA_0;TO_FILE;ONE_MAGNITUDE_ONLY" "" "ARGS")
   set(command /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/check_chart.py
               --program $<TARGET_FILE:malvoran-cli>
               --work-dir ${CMAKE_CURRENT_BINARY_DIR}/test-output/${name})
@@ -24,6 +25,9 @@ function(malvoran_chart_test name)
   endif()
   if(T_BOTH_SIDES_OF_RA_0)
     list(APPEND command --expect-both-sides-of-ra-0)
+  endif()
+  if(T_ONE_MAGNITUDE_ONLY)
+    list(APPEND command --expect-one-magnitude-only)
   endif()
   if(T_TO_FILE)
     list(APPEND command --also-to-file)
@@ -43,6 +47,11 @@ malvoran_chart_test(chart_field_of_0.01_degrees ARGS 3,14142312 -88.36287286 0,0
 malvoran_chart_test(chart_densest_5_degrees RENDER ARGS 167.5 -60 5 --labels 40)
 malvoran_chart_test(chart_epoch_dark RENDER ARGS 56.75 24.12 0.35 --epoch 2500 --dark --labels 20)
 malvoran_chart_test(chart_epoch_1000_near_the_pole ARGS --labels 0 3.14142312 -88.36287286 0.25 --epoch 1000)
+malvoran_chart_test(chart_empty_field ARGS 10 10 0.01)
+# Around the sample sky's TYC 9372-1058-1 (BT only) and TYC 9227-1028-1 (VT only, no proper
+# motion): tooltips and labels of stars with one magnitude, a star that stays at another epoch.
+malvoran_chart_test(chart_star_without_vt ONE_MAGNITUDE_ONLY ARGS 300.27 -79.07 0.5 --labels 100 --epoch 2400)
+malvoran_chart_test(chart_star_without_bt ONE_MAGNITUDE_ONLY ARGS 250.61 -71.02 0.5 --labels 100 --epoch 1600)
 
 # The cone's values are read as cone reads them, with the same messages.
 malvoran_cli_test(chart_bad_ra EXIT 2 STDERR ra_message.txt ARGS chart 400 24.12 0.35)

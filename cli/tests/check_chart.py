@@ -2,7 +2,8 @@
 """Checks a finder chart of malvoran-cli against the cone table of the same program.
 
     check_chart.py --program EXE [--emulator RUNNER] --work-dir DIR [--render]
-                   [--same-as NATIVE_EXE] [--expect-both-sides-of-ra-0] -- RA DEC RADIUS [options]
+                   [--same-as NATIVE_EXE] [--also-to-file] [--expect-both-sides-of-ra-0]
+                   [--expect-one-magnitude-only] -- RA DEC RADIUS [options]
 
 Runs `EXE cone RA DEC RADIUS` for the matches and `EXE chart RA DEC RADIUS [options]` for the
 chart, parses the chart as XML and checks it: one disc per match in the table's order, each
@@ -355,6 +356,7 @@ def main():
     parser.add_argument("--same-as")
     parser.add_argument("--expect-both-sides-of-ra-0", action="store_true")
     parser.add_argument("--also-to-file", action="store_true")
+    parser.add_argument("--expect-one-magnitude-only", action="store_true")
     parser.add_argument("chart", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     chart_args = args.chart[1:] if args.chart[:1] == ["--"] else args.chart
@@ -389,6 +391,9 @@ def main():
         ras = [float(r["RA_ICRS_deg"]) for r in rows]
         if not (any(v < 1 for v in ras) and any(v > 359 for v in ras)):
             fail("the cone does not hold stars on both sides of RA 0")
+    if args.expect_one_magnitude_only:
+        if not any(bool(r["BT_mag"]) != bool(r["VT_mag"]) for r in rows):
+            fail("the cone holds no star with only one magnitude: the case needs another centre")
     if args.render:
         check_rendering(svg_path, os.path.join(args.work_dir, "chart.png"), chart, dark)
     if args.also_to_file:
