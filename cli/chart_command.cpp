@@ -44,9 +44,11 @@ std::FILE* openForWriting(const std::filesystem::path& path) {
 #endif
 }
 
-// The whole chart to the stream, then a flush: false when any of it did not get through.
-bool writeAll(std::FILE* stream, const std::string& bytes) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+// The chart to the stream piece by piece, then a flush: false when any of it did not get through.
+bool writeChart(std::FILE* stream, const Catalog& catalog, const MatchList& matches, const FinderChartRequest& request) {
+    const bool written = writeFinderChart(catalog, matches, request, [stream](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
+    });
     return std::fflush(stream) == 0 && written;
 }
 
@@ -97,10 +99,8 @@ int runChartCommand(const Catalog& catalog, const std::vector<const CliArgument*
     }
 
     const MatchList matches = runQuery(catalog, *reading.query);
-    const std::string chart = drawFinderChart(catalog, matches, request);
-
     if (options.output == nullptr) {
-        if (writeAll(out, chart)) return kExitResults;
+        if (writeChart(out, catalog, matches, request)) return kExitResults;
         writeText(err, "malvoran-cli: cannot write the chart\n");
         return kExitWriteFailed;
     }
@@ -112,7 +112,7 @@ int runChartCommand(const Catalog& catalog, const std::vector<const CliArgument*
         writeText(err, "malvoran-cli: cannot create " + name + "\n");
         return kExitWriteFailed;
     }
-    const bool written = writeAll(file, chart);
+    const bool written = writeChart(file, catalog, matches, request);
     if (std::fclose(file) == 0 && written) return kExitResults;
     // No half chart is left behind: a file this run created goes again. Anything that was there
     // before (a device, a pipe, an older chart) stays.

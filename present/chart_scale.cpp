@@ -43,6 +43,7 @@ MagnitudeScale magnitudeScaleFor(const std::vector<double>& magnitudes, double c
     auto cover = [&] {
         double area = 0;
         for (double m : magnitudes) {
+            if (!(m < scale.faintLimit)) continue;  // NaN or faint: the smallest disc, which costs nothing here
             const double r = discRadius(scale, m);
             area += r * r - scale.smallestRadius * scale.smallestRadius;
         }

@@ -71,7 +71,7 @@ void attribute(std::string& s, std::string_view name, double value) {
     s += ' ';
     s += name;
     s += "=\"";
-    appendFixed(s, value, 2);
+    appendHundredths(s, value);
     s += '"';
 }
 
@@ -270,17 +270,17 @@ void drawMarks(std::string& s, const Palette& palette, const ScaleBar& bar) {
     line(s, kCompassX, kCompassY, kCompassX - kArrowLength, kCompassY);
     auto arrowHead = [&s](double tipX, double tipY, double backX, double backY, double sideX, double sideY) {
         s += "<polygon points=\"";
-        appendFixed(s, tipX, 2);
+        appendHundredths(s, tipX);
         s += ',';
-        appendFixed(s, tipY, 2);
+        appendHundredths(s, tipY);
         s += ' ';
-        appendFixed(s, backX + sideX, 2);
+        appendHundredths(s, backX + sideX);
         s += ',';
-        appendFixed(s, backY + sideY, 2);
+        appendHundredths(s, backY + sideY);
         s += ' ';
-        appendFixed(s, backX - sideX, 2);
+        appendHundredths(s, backX - sideX);
         s += ',';
-        appendFixed(s, backY - sideY, 2);
+        appendHundredths(s, backY - sideY);
         s += "\"/>\n";
     };
     arrowHead(kCompassX, kCompassY - kArrowLength, kCompassX, kCompassY - kArrowLength + 8, 4, 0);
@@ -318,7 +318,22 @@ void drawCentreMark(std::string& s, const Palette& palette) {
     s += "</g>\n";
 }
 
-void drawStars(std::string& s, const Catalog& catalog, const std::vector<ChartStar>& stars, const Palette& palette) {
+// The chart's text on its way out: gathered until a piece is big enough, then given to the sink.
+struct ChartOutput {
+    static constexpr size_t kPieceBytes = 1 << 16;
+    const ChartSink& sink;
+    std::string text;
+    bool refused = false;
+
+    void pass(bool last = false) {
+        if (!last && text.size() < kPieceBytes) return;
+        if (!refused && !text.empty()) refused = !sink(text);
+        text.clear();
+    }
+};
+
+void drawStars(ChartOutput& out, const Catalog& catalog, const std::vector<ChartStar>& stars, const Palette& palette) {
+    std::string& s = out.text;
     // Discs of some size stand on a slightly larger disc of the background colour, drawn
     // before all the stars: a bright star keeps a thin clear ring against the faint ones
     // around it, and no ring ever covers another star's disc.
@@ -332,6 +347,7 @@ void drawStars(std::string& s, const Catalog& catalog, const std::vector<ChartSt
         attribute(s, "cy", star.y);
         attribute(s, "r", star.radius + kRingWidth);
         s += "/>\n";
+        out.pass();
     }
     s += "</g>\n<g id=\"stars\"";
     attribute(s, "fill", palette.ink);
@@ -345,6 +361,7 @@ void drawStars(std::string& s, const Catalog& catalog, const std::vector<ChartSt
         s += "><title>";
         appendTooltip(s, readRecord(catalog.records + star.record), star.separation);
         s += "</title></circle>\n";
+        out.pass();
     }
     s += "</g>\n";
 }
@@ -399,7 +416,8 @@ void drawLegend(std::string& s, const MagnitudeScale& scale, const Palette& pale
 
 }  // namespace
 
-std::string drawFinderChart(const Catalog& catalog, const MatchList& cone, const FinderChartRequest& request) {
+bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const FinderChartRequest& request,
+                      const ChartSink& sink) {
     const Palette& palette = request.dark ? kDarkPalette : kPrintPalette;
     std::vector<ChartStar> stars = placeStars(catalog, cone, request);
 
@@ -434,8 +452,9 @@ std::string drawFinderChart(const Catalog& catalog, const MatchList& cone, const
     const std::vector<std::optional<ChartBox>> boxes =
         placeLabels(discs, labelRequests, labelArea, keepClear, minorRadius);
 
-    std::string s;
-    s.reserve(8192 + stars.size() * 200);
+    ChartOutput out{sink, {}};
+    out.text.reserve(ChartOutput::kPieceBytes + 4096);
+    std::string& s = out.text;
     std::string width, height;
     appendInteger(width, kChartWidth);
     appendInteger(height, kChartHeight);
@@ -459,10 +478,11 @@ std::string drawFinderChart(const Catalog& catalog, const MatchList& cone, const
 
     drawHeader(s, request, stars.size());
     drawMarks(s, palette, bar);
-    drawStars(s, catalog, stars, palette);
+    drawStars(out, catalog, stars, palette);
     drawCentreMark(s, palette);
     drawLabels(s, stars, labelled, boxes, palette);
     drawLegend(s, scale, palette, !labelled.empty());
     s += "</svg>\n";
-    return s;
+    out.pass(true);
+    return !out.refused;
 }

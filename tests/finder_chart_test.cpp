@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <charconv>
 #include <cstring>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "present/chart_labels.h"
 #include "present/chart_scale.h"
 #include "present/gnomonic_projection.h"
+#include "present/svg_text.h"
 
 namespace {
 
@@ -192,6 +195,25 @@ TEST(ChartScale, BrighterStarsGetBiggerDiscsAndTheLegendSpansTheScale) {
     EXPECT_LT(discRadius(crowded, 11), 1.2);
     EXPECT_GT(discRadius(crowded, 7), 3 * discRadius(crowded, 11));
     EXPECT_LT(crowded.smallestRadius, magnitudeScaleFor({9.2, 12.4}, 360).smallestRadius);
+}
+
+TEST(SvgText, CoordinatesWithTwoDecimalsAgreeWithTheGeneralConversion) {
+    std::mt19937_64 bits(7);
+    std::uniform_real_distribution<double> coordinate(-50, 1000);
+    std::vector<double> values = {0, 0.004, -0.004, 0.5, -3.5, 399.995, 12.3449, 1e12, -2.5e13};
+    for (int i = 0; i < 100000; ++i) values.push_back(coordinate(bits));
+    for (double v : values) {
+        std::string quick;
+        appendHundredths(quick, v);
+        char buffer[64];
+        std::string general(buffer, std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2).ptr);
+        if (general == "-0.00") general = "0.00";  // the quick one writes no sign on a zero
+        // Only a value a rounding error from a half hundredth may come out one apart.
+        const double fromHalf = std::fabs(v * 100 - std::trunc(v * 100) - (v < 0 ? -0.5 : 0.5));
+        if (fromHalf > 1e-9 * std::fabs(v * 100)) {
+            EXPECT_EQ(quick, general) << v;
+        }
+    }
 }
 
 bool insideBox(const ChartBox& inner, const ChartBox& outer) {
