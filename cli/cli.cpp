@@ -6,6 +6,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_check.h"
+#include "cli/chart_command.h"
 #include "cli/file_mapping.h"
 #include "cli/utf8.h"
 #include "present/export_table.h"
@@ -43,7 +44,7 @@ constexpr char kHelp[] =
     "not be written; 2 a usage error or a value out of range, with the reason on stderr; 3 the\n"
     "catalog cannot be used.\n";
 
-enum class Command { None, Cone, Id };
+enum class Command { None, Cone, Id, Chart };
 
 struct Request {
     Command command = Command::None;
@@ -51,6 +52,7 @@ struct Request {
     const CliArgument* catalogFile = nullptr;  // --catalog FILE
     bool crlf = false;
     bool help = false;
+    ChartOptions chart;  // --output, --epoch, --labels, --dark
 };
 
 void writeText(std::FILE* stream, std::string_view bytes) {
@@ -62,6 +64,7 @@ int usageError(std::FILE* err, std::string_view reason) {
     writeText(err, reason);
     writeText(err, "\n");
     writeText(err, kUsage);
+    writeText(err, kChartUsage);
     return kExitBadInput;
 }
 
@@ -81,6 +84,9 @@ std::optional<Request> readRequest(const std::vector<CliArgument>& arguments, st
                 return std::nullopt;
             }
             request.catalogFile = &arguments[i];
+        } else if (ChartOptionReading chart = readChartOption(arguments, i, request.chart, reason);
+                   chart != ChartOptionReading::NotAChartOption) {
+            if (chart == ChartOptionReading::MissingValue) return std::nullopt;
         } else if (text.starts_with(L"--")) {
             reason = "unknown option " + toUtf8(text);
             return std::nullopt;
@@ -89,6 +95,8 @@ std::optional<Request> readRequest(const std::vector<CliArgument>& arguments, st
                 request.command = Command::Cone;
             } else if (text == L"id") {
                 request.command = Command::Id;
+            } else if (text == L"chart") {
+                request.command = Command::Chart;
             } else {
                 reason = "unknown command " + toUtf8(text);
                 return std::nullopt;
@@ -102,10 +110,15 @@ std::optional<Request> readRequest(const std::vector<CliArgument>& arguments, st
         reason = "no command given";
         return std::nullopt;
     }
-    const size_t wanted = request.command == Command::Cone ? 3 : 1;
+    if (request.command != Command::Chart && request.chart.anyGiven()) {
+        reason = "--output, --epoch, --labels and --dark go with chart";
+        return std::nullopt;
+    }
+    const size_t wanted = request.command == Command::Id ? 1 : 3;
     if (request.operands.size() != wanted) {
-        reason = request.command == Command::Cone ? "cone takes RA DEC RADIUS"
-                                                  : "id takes one TEXT (quote it)";
+        reason = request.command == Command::Cone    ? "cone takes RA DEC RADIUS"
+                 : request.command == Command::Chart ? "chart takes RA DEC RADIUS"
+                                                     : "id takes one TEXT (quote it)";
         return std::nullopt;
     }
     return request;
@@ -181,12 +194,15 @@ int runCli(const std::vector<CliArgument>& arguments, std::FILE* out, std::FILE*
     if (!request) return usageError(err, reason);
     if (request->help) {
         writeText(out, kUsage);
+        writeText(out, kChartUsage);
         writeText(out, kHelp);
+        writeText(out, kChartHelp);
         return std::fflush(out) == 0 ? kExitResults : kExitWriteFailed;
     }
 
     const std::optional<Catalog> catalog = useCatalog(request->catalogFile, err);
     if (!catalog) return kExitNoCatalog;
+    if (request->command == Command::Chart) return runChartCommand(*catalog, request->operands, request->chart, out, err);
 
     // The values are read and checked as the dialog reads its fields; a refused value gets the
     // dialog's English message for its field.

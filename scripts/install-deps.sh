@@ -11,6 +11,7 @@ packages=(
   wine wine64 xvfb xauth xdotool xclip imagemagick      # running and driving it on Linux
   locales-all                               # the user locales the language tests run in
   curl python3                              # the catalogue download, its loopback test server, the release zip
+  librsvg2-bin                              # rsvg-convert, which renders the finder charts in tests
 )
 
 missing=()
