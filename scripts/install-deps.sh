@@ -10,6 +10,8 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows build
   wine wine64 xvfb xauth xdotool xclip imagemagick      # running and driving it on Linux
   locales-all                               # the user locales the language tests run in
+  python3-astropy python3-erfa liberfa-dev stilts  # reference readers and matchers, tests and benchmarks only
+  time                                      # /usr/bin/time: the benchmark's peak memory
 )
 
 missing=()
