@@ -16,11 +16,23 @@ struct CommandWord {
 constexpr CommandWord kCommands[] = {
     {L"cone", "cone", Command::Cone},
     {L"id", "id", Command::Id},
+    {L"xmatch", "xmatch", Command::Xmatch},
 };
+
+constexpr unsigned kTableCommands = commandBit(Command::Cone) | commandBit(Command::Id) | commandBit(Command::Xmatch);
+constexpr unsigned kXmatch = commandBit(Command::Xmatch);
 
 constexpr OptionSpec kOptions[] = {
     {L"--crlf", nullptr, kAnyCommand},
     {L"--catalog", "FILE", kAnyCommand},
+    {L"--format", "FORMAT", kTableCommands},
+    {L"--batch", "FILE", commandBit(Command::Id)},
+    {L"--keep-unmatched", nullptr, commandBit(Command::Id) | kXmatch},
+    {L"--radius", "ARCSEC", kXmatch},
+    {L"--all", nullptr, kXmatch},
+    {L"--ra", "NAME", kXmatch},
+    {L"--dec", "NAME", kXmatch},
+    {L"--epoch", "YEAR", kXmatch},
 };
 
 const OptionSpec* findOption(std::wstring_view name) {

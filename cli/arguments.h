@@ -10,7 +10,7 @@
 
 #include "cli/cli.h"
 
-enum class Command { None, Cone, Id };
+enum class Command { None, Cone, Id, Xmatch };
 
 // An option: its name, the name of its value in messages (none for a flag), and the commands
 // it applies to, as a mask of commandBit.

@@ -23,6 +23,8 @@ int runCli(const std::vector<CliArgument>& arguments, const CliStreams& streams)
         return runConeCommand(*request, streams);
     case Command::Id:
         return runIdCommand(*request, streams);
+    case Command::Xmatch:
+        return runXmatchCommand(*request, streams);
     default:  // readRequest returns a request with a command or with help
         return usageError(streams.err, "no command given");
     }

@@ -8,6 +8,7 @@
 #include "cli/file_mapping.h"
 #include "cli/help_text.h"
 #include "cli/utf8.h"
+#include "search/field_text.h"
 
 void writeText(std::FILE* stream, std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
@@ -55,4 +56,16 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
         return std::nullopt;
     }
     return catalog;
+}
+
+std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {
+    const CliArgument* value = optionValue(request, L"--format");
+    if (value == nullptr) return TableFormat::Tsv;
+    if (std::optional<TableFormat> format = tableFormatNamed(value->text)) return format;
+    reason = "--format takes tsv, csv, ecsv or votable, not " + toUtf8(value->text);
+    return std::nullopt;
+}
+
+std::optional<double> optionNumber(const CliArgument& value, double low, double high) {
+    return parseNumberFieldText(value.text, low, high);
 }

@@ -6,3 +6,4 @@
 
 int runConeCommand(const CliRequest& request, const CliStreams& streams);
 int runIdCommand(const CliRequest& request, const CliStreams& streams);
+int runXmatchCommand(const CliRequest& request, const CliStreams& streams);

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr wchar_t kEmDash[] = L"\u2014";
+constexpr char kEmDashUtf8[] = "\xE2\x80\x94";
 
 std::wstring widen(const char* first, const char* last) {
     return std::wstring(first, last);  // the conversions write ASCII only
@@ -18,14 +19,18 @@ std::wstring widen(const char* first, const char* last) {
 // "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
 // every negative value (also -0.0 and values that round to zero), a full stop, no grouping.
 // std::to_chars gives the same digits on every platform, whichever C library is underneath.
+// Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask for; a
+// conversion that would still not fit gives no characters rather than a cut number.
+constexpr size_t kFixedPointRoom = 340;
+size_t fixedPointChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
+    std::to_chars_result done = std::to_chars(buffer, buffer + kFixedPointRoom, value, std::chars_format::fixed, decimals);
+    if (done.ec != std::errc{}) return 0;
+    return static_cast<size_t>(done.ptr - buffer);
+}
+
 std::wstring fixedPoint(double value, int decimals) {
-    // Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask
-    // for; a conversion that would still not fit gives empty text rather than a cut number.
-    char buffer[340];
-    std::to_chars_result done =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (done.ec != std::errc{}) return {};
-    return widen(buffer, done.ptr);
+    char buffer[kFixedPointRoom];
+    return widen(buffer, buffer + fixedPointChars(buffer, value, decimals));
 }
 
 bool isNanOrInfinity(double value) {
@@ -46,6 +51,21 @@ bool readInt(const char*& at, int& value) {
     int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue > INT32_MAX || signedValue < INT32_MIN) return false;
     value = static_cast<int>(signedValue);
+    return true;
+}
+
+// The three numbers of the record's 12 tyc bytes, read as "%d %d %d" reads them; false when
+// they do not read as three numbers.
+bool readTycParts(const StarRecord& record, int (&parts)[3]) {
+    // The terminator after the 12 bytes keeps the reading inside the field, away from hip.
+    char text[13];
+    std::memcpy(text, record.tyc, 12);
+    text[12] = '\0';
+    // As "%d %d %d" reads: the blanks of the format match any white space, which each number
+    // skips anyway, so the reads simply follow one another.
+    const char* at = text;
+    for (int& part : parts)
+        if (!readInt(at, part)) return false;
     return true;
 }
 
@@ -80,18 +100,8 @@ std::wstring formatNumber(double value, int decimals, FormatMode mode) {
 }
 
 std::wstring formatTyc(const StarRecord& record) {
-    // The terminator after the 12 bytes keeps the reading inside the field, away from hip.
-    char text[13];
-    std::memcpy(text, record.tyc, 12);
-    text[12] = '\0';
-
-    // As "%d %d %d" reads: the blanks of the format match any white space, which each number
-    // skips anyway, so the reads simply follow one another.
-    const char* at = text;
     int parts[3];
-    for (int& part : parts)
-        if (!readInt(at, part)) return kEmDash;
-
+    if (!readTycParts(record, parts)) return kEmDash;
     std::wstring result = L"TYC ";
     appendInt(result, parts[0]);
     result += L'-';
@@ -99,6 +109,55 @@ std::wstring formatTyc(const StarRecord& record) {
     result += L'-';
     appendInt(result, parts[2]);
     return result;
+}
+
+void appendExportNumber(std::string& bytes, double value, int decimals) {
+    if (isNanOrInfinity(value)) return;  // the export's missing mark is no text at all
+    char buffer[kFixedPointRoom];
+    bytes.append(buffer, fixedPointChars(buffer, value, decimals));
+}
+
+void appendExportValue(std::string& bytes, const StarRecord& record, uint32_t kind) {
+    char buffer[24];
+    switch (kind) {
+    case TycColumn: {
+        int parts[3];
+        if (!readTycParts(record, parts)) {
+            bytes += kEmDashUtf8;
+            return;
+        }
+        bytes += "TYC ";
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) bytes += '-';
+            bytes.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, parts[i]).ptr);
+        }
+        return;
+    }
+    case HipColumn:
+        if (record.hip != 0)
+            bytes.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint32_t>(record.hip)).ptr);
+        return;
+    case RaColumn:
+        appendExportNumber(bytes, static_cast<double>(record.raE8) * kE8ToDeg, 8);
+        return;
+    case DecColumn:
+        appendExportNumber(bytes, static_cast<double>(record.decE8) * kE8ToDeg, 8);
+        return;
+    case BtColumn:
+        appendExportNumber(bytes, record.bt, 3);
+        return;
+    case VtColumn:
+        appendExportNumber(bytes, record.vt, 3);
+        return;
+    case PmRaColumn:
+        appendExportNumber(bytes, record.pmRa, 1);
+        return;
+    case PmDecColumn:
+        appendExportNumber(bytes, record.pmDec, 1);
+        return;
+    default:  // SeparationColumn and others: no value of the record alone
+        return;
+    }
 }
 
 std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode) {

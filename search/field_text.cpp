@@ -23,7 +23,8 @@ std::wstring fieldTextAsRead(std::wstring_view wholeText) {
     return trimBlanks(wholeText);
 }
 
-std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, double high) {
+std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, double high, NumberForm form) {
+    const bool exponent = form == NumberForm::TableValue;
     // A narrow copy with the comma read as the decimal point; every accepted character is
     // ASCII, so the copy loses nothing. The field's own text is not changed.
     char text[kFieldTextLimitUnits];
@@ -32,14 +33,16 @@ std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, 
     size_t length = 0;
     for (wchar_t c : textAsRead) {
         if (c == L',') c = L'.';
-        if (!((c >= L'0' && c <= L'9') || c == L'.' || c == L'+' || c == L'-')) return std::nullopt;
+        if (!((c >= L'0' && c <= L'9') || c == L'.' || c == L'+' || c == L'-' ||
+              (exponent && (c == L'e' || c == L'E'))))
+            return std::nullopt;
         text[length++] = static_cast<char>(c);
     }
 
-    // One optional sign, then digits with an optional point and digits, or a point and digits.
-    // from_chars reads exactly that unsigned form, correctly rounded on every platform, but
-    // takes no sign of its own except a leading "-", so the sign is handled here and a
-    // second one fails.
+    // One optional sign, then digits with an optional point and digits, or a point and digits,
+    // and in the table form an optional exponent. from_chars reads exactly that unsigned form,
+    // correctly rounded on every platform, but takes no sign of its own except a leading "-",
+    // so the sign is handled here and a second one fails.
     const char* at = text;
     const char* end = text + length;
     bool negative = false;
@@ -47,7 +50,8 @@ std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, 
     if (at == end || *at == '+' || *at == '-') return std::nullopt;
 
     double magnitude = 0.0;
-    std::from_chars_result read = std::from_chars(at, end, magnitude, std::chars_format::fixed);
+    std::from_chars_result read =
+        std::from_chars(at, end, magnitude, exponent ? std::chars_format::general : std::chars_format::fixed);
     if (read.ec != std::errc{} || read.ptr != end) return std::nullopt;
 
     // Negation is exact, so "-x" gives the same double as the C library's reading of it,
@@ -59,4 +63,15 @@ std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, 
 
 std::optional<double> parseNumberFieldText(std::wstring_view wholeText, double low, double high) {
     return parseNumberText(fieldTextAsRead(wholeText), low, high);
+}
+
+std::optional<double> parseTableNumber(std::string_view bytes, double low, double high) {
+    // Every character a number may hold is ASCII: any other byte makes a unit that fails.
+    wchar_t wide[kFieldTextLimitUnits];
+    size_t first = 0, end = bytes.size();
+    while (first < end && (bytes[first] == ' ' || bytes[first] == '\t')) ++first;
+    while (end > first && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t')) --end;
+    if (end - first >= kFieldTextLimitUnits) return std::nullopt;
+    for (size_t i = first; i < end; ++i) wide[i - first] = static_cast<unsigned char>(bytes[i]);
+    return parseNumberText(std::wstring_view(wide, end - first), low, high, NumberForm::TableValue);
 }

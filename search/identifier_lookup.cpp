@@ -1,7 +1,9 @@
 // Linear scan of all records for a Tycho key or a Hipparcos number.
 #include "search/identifier_lookup.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -57,4 +59,91 @@ MatchList findByIdentifier(const Catalog& catalog, const IdQuery& query) {
     // The list stays in record order: every separation is 0, so matchLess has nothing to add.
     if (query.kind == IdKind::Hip) return findHip(catalog, query.hipNumber);
     return findTyc(catalog, query.tycKey);
+}
+
+namespace {
+
+constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kLargestHip = 120404;
+
+// A Tycho key as two words; their order is not the bytes' order, but any consistent order
+// serves the binary search.
+struct TycWords {
+    uint64_t head;
+    uint32_t tail;
+    auto operator<=>(const TycWords&) const = default;
+};
+
+TycWords wordsOf(const char* key) { return TycWords{readU64(key), readU32LE(key + 8)}; }
+
+// A 2^20-bit filter over the batch's Tycho keys: most records are ruled out by one bit, so the
+// pass keeps pace with the memory it reads; the few that pass are looked up exactly.
+constexpr uint32_t kFilterBits = 20;
+uint32_t filterSlot(const TycWords& w) {
+    const uint64_t mixed = (w.head ^ (uint64_t{w.tail} << 29)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> (64 - kFilterBits));
+}
+
+}  // namespace
+
+std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
+    // The distinct identifiers of the batch, numbered: Hipparcos numbers by a table indexed by
+    // the number, Tycho keys in a sorted list.
+    std::vector<uint32_t> keyOfHip(kLargestHip + 1, kNoKey);
+    std::vector<std::pair<TycWords, uint32_t>> tycKeys;  // key, then its number
+    std::vector<uint32_t> keyOfQuery(queries.size());
+    uint32_t keyCount = 0;
+    for (const IdQuery& q : queries)
+        if (q.kind == IdKind::Hip && keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
+    for (const IdQuery& q : queries)
+        if (q.kind == IdKind::Tyc) tycKeys.emplace_back(wordsOf(q.tycKey.data()), 0);
+    std::sort(tycKeys.begin(), tycKeys.end());
+    tycKeys.erase(std::unique(tycKeys.begin(), tycKeys.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  tycKeys.end());
+    std::vector<uint64_t> filter((size_t{1} << kFilterBits) / 64, 0);
+    for (auto& [words, key] : tycKeys) {
+        key = keyCount++;
+        const uint32_t slot = filterSlot(words);
+        filter[slot / 64] |= uint64_t{1} << (slot % 64);
+    }
+    auto tycKeyOf = [&](const TycWords& words) {
+        auto at = std::lower_bound(tycKeys.begin(), tycKeys.end(), std::make_pair(words, uint32_t{0}));
+        return at != tycKeys.end() && at->first == words ? at->second : kNoKey;
+    };
+    for (size_t i = 0; i < queries.size(); ++i)
+        keyOfQuery[i] = queries[i].kind == IdKind::Hip ? keyOfHip[queries[i].hipNumber]
+                                                       : tycKeyOf(wordsOf(queries[i].tycKey.data()));
+
+    // The one pass: (key, record) for every record that carries a key, in record order.
+    std::vector<IdentifierHit> keyHits;
+    const StarRecord* records = catalog.records;
+    for (uint32_t n = 0; n < kRecordCount; ++n) {
+        const StarRecord* r = records + n;
+        const uint32_t hip = readU32LE(&r->hip);
+        if (hip != 0 && hip <= kLargestHip && keyOfHip[hip] != kNoKey) keyHits.push_back({keyOfHip[hip], n});
+        const TycWords words = wordsOf(r->tyc);
+        const uint32_t slot = filterSlot(words);
+        if (filter[slot / 64] >> (slot % 64) & 1) {
+            const uint32_t key = tycKeyOf(words);
+            if (key != kNoKey) keyHits.push_back({key, n});
+        }
+    }
+
+    // The records of each key, still in record order, then each query's in query order.
+    std::vector<uint32_t> keyFirst(keyCount + 1, 0);
+    for (const IdentifierHit& h : keyHits) ++keyFirst[h.query + 1];
+    for (uint32_t k = 1; k <= keyCount; ++k) keyFirst[k] += keyFirst[k - 1];
+    std::vector<uint32_t> recordsByKey(keyHits.size());
+    {
+        std::vector<uint32_t> next(keyFirst.begin(), keyFirst.end() - 1);
+        for (const IdentifierHit& h : keyHits) recordsByKey[next[h.query]++] = h.record;
+    }
+    std::vector<IdentifierHit> hits;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const uint32_t key = keyOfQuery[i];
+        for (uint32_t k = keyFirst[key]; k < keyFirst[key + 1]; ++k)
+            hits.push_back({static_cast<uint32_t>(i), recordsByKey[k]});
+    }
+    return hits;
 }

@@ -1,0 +1,252 @@
+// The xmatch command: a table of targets read and checked whole, matched against the
+// catalogue in one go, and written with each target's own columns before its star's.
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/input_text.h"
+#include "cli/progress_bar.h"
+#include "cli/star_columns.h"
+#include "cli/table_output.h"
+#include "cli/table_reader.h"
+#include "cli/utf8.h"
+#include "present/value_format.h"
+#include "search/cross_match.h"
+#include "search/proper_motion.h"
+
+namespace {
+
+constexpr double kEarliestEpoch = 1000, kLatestEpoch = 3000;
+// The star's columns after the target's, in this order; the separation follows them.
+constexpr uint32_t kStarKinds[] = {TycColumn, HipColumn, RaColumn, DecColumn, BtColumn, VtColumn, PmRaColumn, PmDecColumn};
+constexpr size_t kStarCells = std::size(kStarKinds) + 1;
+
+struct XmatchOptions {
+    CrossMatchSettings settings;
+    double epoch = 2000;
+    bool keepUnmatched = false;
+    TableFormat format = TableFormat::Tsv;
+    bool crlf = false;
+    std::optional<std::string> raName, decName;
+};
+
+// The options of the request, or nothing after a usage error on err.
+std::optional<XmatchOptions> readXmatchOptions(const CliRequest& request, std::FILE* err) {
+    XmatchOptions o;
+    std::string reason;
+    const std::optional<TableFormat> format = requestedFormat(request, reason);
+    if (!format) {
+        usageError(err, reason);
+        return std::nullopt;
+    }
+    o.format = *format;
+    o.crlf = hasOption(request, L"--crlf");
+    o.keepUnmatched = hasOption(request, L"--keep-unmatched");
+    o.settings.everyStar = hasOption(request, L"--all");
+    if (const CliArgument* radius = optionValue(request, L"--radius")) {
+        const std::optional<double> value = optionNumber(*radius, 0, kLargestMatchRadiusArcsec);
+        if (!value || *value <= 0) {
+            usageError(err, "--radius takes ARCSEC, greater than 0 and at most 18000, not " + toUtf8(radius->text));
+            return std::nullopt;
+        }
+        o.settings.radiusArcsec = *value;
+    }
+    if (const CliArgument* epoch = optionValue(request, L"--epoch")) {
+        const std::optional<double> value = optionNumber(*epoch, kEarliestEpoch, kLatestEpoch);
+        if (!value) {
+            usageError(err, "--epoch takes a YEAR from 1000 to 3000, not " + toUtf8(epoch->text));
+            return std::nullopt;
+        }
+        o.epoch = *value;
+        o.settings.atEpoch = true;
+        o.settings.years = yearsSinceJ2000(*value);
+    }
+    if (const CliArgument* name = optionValue(request, L"--ra")) o.raName = toUtf8(name->text);
+    if (const CliArgument* name = optionValue(request, L"--dec")) o.decName = toUtf8(name->text);
+    return o;
+}
+
+std::string numberText(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A problem of a line of the input on err: "FILE:LINE: column NAME: reason".
+int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const std::string& column,
+                std::string_view reason) {
+    std::string message = file + ":" + std::to_string(line) + ": ";
+    if (!column.empty()) message += "column " + column + ": ";
+    message += reason;
+    message += '\n';
+    writeText(err, message);
+    return kExitBadInput;
+}
+
+// The target columns as the output declares them. Every name and value has been read; the
+// first that the output format cannot carry is reported, and nothing is returned.
+std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table, std::string_view text,
+                                                       const XmatchOptions& o, const std::string& file,
+                                                       std::FILE* err) {
+    std::vector<OutputColumn> columns(table.names.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        columns[c].name = table.names[c];
+        columns[c].description = "the target's own column";
+        if (std::string_view unfit = unfitForFormat(table.names[c], o.format); !unfit.empty()) {
+            lineProblem(err, file, table.headerLine, table.names[c], "the name " + std::string(unfit));
+            return std::nullopt;
+        }
+    }
+    // A TSV input holds no tab or line break, which is all tsv output asks; any other pairing
+    // gets every value looked at.
+    const bool tsvIntoTsv = o.format == TableFormat::Tsv && table.delimiter == '\t';
+    if (o.format == TableFormat::Csv || tsvIntoTsv) return columns;
+    TableScan scan{text, table.delimiter, table.bodyStart, table.bodyLine};
+    std::vector<TableField> fields;
+    std::string value;
+    uint64_t line = 0;
+    while (readTableRecord(scan, fields, line) == RecordStatus::Read) {
+        for (size_t c = 0; c < fields.size(); ++c) {
+            value.clear();
+            appendFieldValue(value, fields[c]);
+            if (std::string_view unfit = unfitForFormat(value, o.format); !unfit.empty()) {
+                lineProblem(err, file, line, table.names[c], "the value " + std::string(unfit));
+                return std::nullopt;
+            }
+            for (char ch : value) columns[c].asciiOnly = columns[c].asciiOnly && static_cast<unsigned char>(ch) < 0x80;
+        }
+    }
+    return columns;
+}
+
+std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const XmatchOptions& o,
+                                        const std::string& epochSystem) {
+    for (uint32_t kind : kStarKinds) columns.push_back(starColumn(kind));
+    OutputColumn separation;
+    separation.name = "Separation_arcsec";
+    separation.type = ValueType::Float64;
+    separation.unit = "arcsec";
+    separation.ucd = "pos.angDistance";
+    separation.description = "Distance from the target to the star";
+    if (o.settings.atEpoch) separation.description += " at epoch J" + numberText(o.epoch);
+    columns.push_back(separation);
+    if (o.settings.atEpoch) {
+        for (bool ra : {true, false}) {
+            OutputColumn c;
+            c.name = ra ? "RA_epoch_deg" : "Dec_epoch_deg";
+            c.type = ValueType::Float64;
+            c.unit = "deg";
+            c.ucd = ra ? "pos.eq.ra" : "pos.eq.dec";
+            c.description = std::string(ra ? "Right ascension" : "Declination") + ", ICRS, at epoch J" +
+                            numberText(o.epoch) + ", carried by proper motion";
+            c.coordinates = epochSystem;
+            columns.push_back(c);
+        }
+    }
+    return columns;
+}
+
+}  // namespace
+
+int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
+    if (request.operands.size() > 1) return usageError(streams.err, "xmatch takes one FILE, or - for standard input");
+    const std::optional<XmatchOptions> options = readXmatchOptions(request, streams.err);
+    if (!options) return kExitBadInput;
+    const XmatchOptions& o = *options;
+
+    std::string reason;
+    const std::optional<InputText> input =
+        readInputText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
+    if (!input) {
+        writeText(streams.err, "malvoran-cli: " + reason + "\n");
+        return kExitBadInput;
+    }
+    const std::string_view text = withoutByteOrderMark(input->bytes);
+
+    // Everything is read and checked before anything is written.
+    TableProblem problem;
+    const std::optional<TargetTable> table = readTargetTable(text, o.raName, o.decName, problem);
+    if (!table) {
+        if (problem.line == 0) {
+            std::string header;
+            if (const size_t end = text.find('\n'); end != std::string_view::npos) header = text.substr(0, end);
+            else header = text;
+            if (!header.empty() && header.back() == '\r') header.pop_back();
+            std::string message = input->name + ": ";
+            if (!problem.column.empty()) message += "column " + problem.column + ": ";
+            return usageError(streams.err, message + problem.reason + "; the header is: " + header);
+        }
+        return lineProblem(streams.err, input->name, problem.line, problem.column, problem.reason);
+    }
+    const std::optional<std::vector<OutputColumn>> ownColumns = targetColumns(*table, text, o, input->name, streams.err);
+    if (!ownColumns) return kExitBadInput;
+
+    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
+    if (!catalog) return kExitNoCatalog;
+
+    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && table->raDeg.size() >= kProgressBarTargets);
+    const std::vector<TargetMatch> pairs =
+        crossMatch(*catalog, table->raDeg, table->decDeg, o.settings,
+                   [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
+
+    const std::string epochSystem = o.settings.atEpoch ? "ICRS_J" + numberText(o.epoch) : std::string();
+    TableDescription description;
+    description.name = "xmatch";
+    description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
+                              " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
+                              (o.keepUnmatched ? "; targets without one have empty star columns" : "");
+    description.systems.push_back(catalogCoordinateSystem());
+    if (o.settings.atEpoch) description.systems.push_back(CoordinateSystem{epochSystem, "J" + numberText(o.epoch)});
+    TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem), description);
+
+    // Rows in target order: the target's cells, read again from the text once per target,
+    // then the star's.
+    TableScan scan{text, table->delimiter};
+    std::vector<TableField> fields;
+    RowCells targetCells, row;
+    uint64_t line = 0;
+    size_t next = 0;  // the next pair
+    const size_t targetCount = table->raDeg.size();
+    for (size_t t = 0; t < targetCount; ++t) {
+        const bool matched = next < pairs.size() && pairs[next].target == t;
+        if (!matched && !o.keepUnmatched) continue;
+        scan.at = table->rowStart[t];
+        readTableRecord(scan, fields, line);
+        clearRow(targetCells);
+        for (const TableField& field : fields) {
+            appendFieldValue(targetCells.bytes, field);
+            endCell(targetCells);
+        }
+        if (!matched) {
+            row = targetCells;
+            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
+            writeRow(writer, row);
+        }
+        for (; next < pairs.size() && pairs[next].target == t; ++next) {
+            row = targetCells;
+            const StarRecord record = readRecord(catalog->records + pairs[next].match.record);
+            for (uint32_t kind : kStarKinds) appendStarCell(row, record, kind);
+            appendExportNumber(row.bytes, pairs[next].match.separation * 60, 4);
+            endCell(row);
+            if (o.settings.atEpoch) {
+                const SkyPosition at = positionAtEpoch(static_cast<double>(record.raE8) * kE8ToDeg,
+                                                       static_cast<double>(record.decE8) * kE8ToDeg, record.pmRa,
+                                                       record.pmDec, o.settings.years);
+                appendExportNumber(row.bytes, at.raDeg, 8);
+                endCell(row);
+                appendExportNumber(row.bytes, at.decDeg, 8);
+                endCell(row);
+            }
+            writeRow(writer, row);
+        }
+        if (t % 4096 == 0) showProgress(bar, "writing", t, targetCount);
+    }
+    endProgress(bar);
+    if (!finishTable(writer)) {
+        writeText(streams.err, "malvoran-cli: cannot write the results\n");
+        return kExitWriteFailed;
+    }
+    return kExitResults;
+}

@@ -1,0 +1,248 @@
+// Cross-matching a target list: targets filed by cell, each reached cell's stars sorted into
+// declination strips once, and the exact test of the cone search on the few stars nearby.
+#include "search/cross_match.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "catalog/sky_cell.h"
+#include "search/cone_search.h"
+#include "search/proper_motion.h"
+
+namespace {
+
+// The windows that pick the stars worth the exact test are drawn for a radius a hair larger
+// than the match radius, as the cone search draws its own: they never drop a star that the
+// exact test keeps.
+constexpr double kWindowGrowth = 1e-6;    // relative, added to the radius
+constexpr double kWindowSlackDeg = 1e-6;  // absolute, added to the radius
+constexpr double kPoleMarginDeg = 0.001;  // a cap this near a pole takes every right ascension
+constexpr uint32_t kNoRecord = std::numeric_limits<uint32_t>::max();
+
+// Half the width in right ascension, in degrees, of the cap of radius reachDeg around a target
+// at decDeg; 180 when the cap comes near a pole. asin x <= x / sqrt(1 - x^2) gives a bound
+// without an arc sine.
+double raHalfWidthDeg(double decDeg, double sinReach, double reachDeg) {
+    if (std::fabs(decDeg) + reachDeg >= 90 - kPoleMarginDeg) return 180;
+    const double ratio = sinReach / skyCos(decDeg * kDegToRad);
+    if (!(ratio < 0.99)) return 180;
+    const double bound = ratio / std::sqrt(1 - ratio * ratio) / kDegToRad;
+    return bound * (1 + 1e-9) + 1e-7;
+}
+
+uint32_t bandOfDec(double decDeg) {
+    const double band = std::floor((decDeg + 90) / 5);
+    return static_cast<uint32_t>(std::clamp(band, 0.0, static_cast<double>(kBandCount - 1)));
+}
+
+// Files the target under every cell its cap of radius reachDeg meets.
+void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg, double sinReach,
+                std::vector<uint64_t>& cellTargets) {
+    const double halfWidth = raHalfWidthDeg(decDeg, sinReach, reachDeg);
+    int64_t firstBin = 0, binCount = kRaBinCount;
+    if (halfWidth < 180) {
+        firstBin = static_cast<int64_t>(std::floor((raDeg - halfWidth) / 5));
+        const int64_t lastBin = static_cast<int64_t>(std::floor((raDeg + halfWidth) / 5));
+        binCount = std::min<int64_t>(lastBin - firstBin + 1, kRaBinCount);
+    }
+    const uint32_t lastBand = bandOfDec(decDeg + reachDeg);
+    for (uint32_t band = bandOfDec(decDeg - reachDeg); band <= lastBand; ++band) {
+        for (int64_t k = 0; k < binCount; ++k) {
+            const int64_t bin = ((firstBin + k) % kRaBinCount + kRaBinCount) % kRaBinCount;
+            const uint64_t cell = band * kRaBinCount + static_cast<uint64_t>(bin);
+            cellTargets.push_back(cell << 32 | target);
+        }
+    }
+}
+
+// The stars of one cell in declination strips: positions (at the match epoch) and record
+// numbers, strip after strip. Kept for one cell only; the buffers are reused.
+struct CellStrips {
+    double lowDec = 0;       // the least declination of the cell's stars
+    double highDec = 0;      // and the greatest
+    double stripsPerDeg = 0;
+    uint32_t stripCount = 0;
+    std::vector<uint32_t> stripStart;  // stripCount + 1 entries
+    std::vector<double> raDeg, decDeg;
+    std::vector<uint32_t> record;
+    std::vector<double> looseRa, looseDec;  // the positions in record order, before the sort
+    std::vector<uint32_t> stripOf;
+};
+
+uint32_t stripOfDec(const CellStrips& s, double decDeg) {
+    const double at = std::floor((decDeg - s.lowDec) * s.stripsPerDeg);
+    return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(s.stripCount - 1)));
+}
+
+void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings& settings, CellStrips& s) {
+    const uint32_t first = cellStart(catalog, cell);
+    const uint32_t count = cellStart(catalog, cell + 1) - first;
+    s.looseRa.resize(count);
+    s.looseDec.resize(count);
+    s.lowDec = 90;
+    s.highDec = -90;
+    for (uint32_t i = 0; i < count; ++i) {
+        const StarRecord* r = catalog.records + first + i;
+        // The same doubles the cone search computes from the stored integers.
+        double ra = static_cast<double>(readI64LE(&r->raE8)) * kE8ToDeg;
+        double dec = static_cast<double>(readI64LE(&r->decE8)) * kE8ToDeg;
+        if (settings.atEpoch) {
+            float pm[2];
+            std::memcpy(pm, &r->pmRa, sizeof pm);
+            const SkyPosition moved = positionAtEpoch(ra, dec, pm[0], pm[1], settings.years);
+            ra = moved.raDeg;
+            dec = moved.decDeg;
+        }
+        s.looseRa[i] = ra;
+        s.looseDec[i] = dec;
+        s.lowDec = std::min(s.lowDec, dec);
+        s.highDec = std::max(s.highDec, dec);
+    }
+    s.stripCount = std::max<uint32_t>(count, 1);
+    s.stripsPerDeg = s.highDec > s.lowDec ? s.stripCount / (s.highDec - s.lowDec) : 0;
+    s.stripStart.assign(s.stripCount + 1, 0);
+    s.stripOf.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        s.stripOf[i] = stripOfDec(s, s.looseDec[i]);
+        ++s.stripStart[s.stripOf[i] + 1];
+    }
+    for (uint32_t k = 1; k <= s.stripCount; ++k) s.stripStart[k] += s.stripStart[k - 1];
+    s.raDeg.resize(count);
+    s.decDeg.resize(count);
+    s.record.resize(count);
+    // Filled from each strip's start, which moves on to the next strip's start; then shifted
+    // back. Within a strip the stars stay in record order.
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = s.stripStart[s.stripOf[i]]++;
+        s.raDeg[at] = s.looseRa[i];
+        s.decDeg[at] = s.looseDec[i];
+        s.record[at] = first + i;
+    }
+    for (uint32_t k = s.stripCount; k > 0; --k) s.stripStart[k] = s.stripStart[k - 1];
+    s.stripStart[0] = 0;
+}
+
+// What every target's test shares.
+struct MatchTest {
+    double starThreshold;     // haversine of the radius
+    double windowRadiusDeg;   // the radius grown by the window slack
+};
+
+// Tests the stars of the strips the target's declination window covers; each star within the
+// radius goes to report(record, separation).
+template <class Report>
+void testTarget(const CellStrips& s, const MatchTest& test, double raDeg, double decDeg, double raHalfWidth,
+                Report report) {
+    const double south = decDeg - test.windowRadiusDeg, north = decDeg + test.windowRadiusDeg;
+    if (s.stripStart[s.stripCount] == 0 || north < s.lowDec || south > s.highDec) return;
+    const uint32_t end = s.stripStart[stripOfDec(s, north) + 1];
+    bool haveCentre = false;
+    ConeCentre centre{};
+    for (uint32_t i = s.stripStart[stripOfDec(s, south)]; i < end; ++i) {
+        const double dec = s.decDeg[i];
+        if (dec < south || dec > north) continue;
+        double dRa = std::fabs(s.raDeg[i] - raDeg);
+        if (dRa > 180) dRa = 360 - dRa;
+        if (dRa > raHalfWidth) continue;
+        if (!haveCentre) {
+            centre = makeConeCentre(raDeg, decDeg);
+            haveCentre = true;
+        }
+        const double h = coneHaversine(centre, s.raDeg[i], dec);
+        if (h <= test.starThreshold) report(s.record[i], separationArcmin(h));
+    }
+}
+
+// The largest total proper motion in the catalogue, in mas/yr; absent or not finite ones
+// count as none, as positionAtEpoch leaves those stars in place.
+double largestProperMotion(const Catalog& catalog) {
+    double largest = 0;
+    for (uint32_t n = 0; n < kRecordCount; ++n) {
+        float pm[2];
+        std::memcpy(pm, &catalog.records[n].pmRa, sizeof pm);
+        const double total = std::hypot(static_cast<double>(pm[0]), static_cast<double>(pm[1]));
+        if (std::isfinite(total)) largest = std::max(largest, total);
+    }
+    return largest;
+}
+
+}  // namespace
+
+std::vector<TargetMatch> crossMatch(const Catalog& catalog, std::span<const double> raDeg,
+                                    std::span<const double> decDeg, const CrossMatchSettings& settings,
+                                    const ProgressReport& progress) {
+    const size_t targetCount = raDeg.size();
+    const double radiusDeg = settings.radiusArcsec / 3600;
+    const MatchTest test{haversineOfRadius(radiusDeg), radiusDeg * (1 + kWindowGrowth) + kWindowSlackDeg};
+    // A star at another epoch may have left its cell by as much as its motion carried it, so
+    // targets reach that much further for the cells to look in.
+    double reachDeg = test.windowRadiusDeg;
+    if (settings.atEpoch) reachDeg += displacementBoundDeg(largestProperMotion(catalog), settings.years);
+    reachDeg = std::min(reachDeg, 180.0);
+    const double sinReach = reachDeg >= 90 ? 1 : skySin(reachDeg * kDegToRad);
+    const double sinWindow = skySin(test.windowRadiusDeg * kDegToRad);
+
+    // Each target filed under the cells it reaches, as (cell << 32 | target), then put in
+    // cell order by a counting sort.
+    std::vector<double> raHalfWidth(targetCount);
+    std::vector<uint64_t> filed;
+    filed.reserve(targetCount + targetCount / 8);
+    for (size_t t = 0; t < targetCount; ++t) {
+        raHalfWidth[t] = raHalfWidthDeg(decDeg[t], sinWindow, test.windowRadiusDeg);
+        fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reachDeg, sinReach, filed);
+    }
+    std::vector<uint32_t> cellFirst(kCellCount + 1, 0);
+    for (uint64_t entry : filed) ++cellFirst[(entry >> 32) + 1];
+    for (uint32_t c = 1; c <= kCellCount; ++c) cellFirst[c] += cellFirst[c - 1];
+    std::vector<uint32_t> targetsByCell(filed.size());
+    {
+        std::vector<uint32_t> next(cellFirst.begin(), cellFirst.end() - 1);
+        for (uint64_t entry : filed) targetsByCell[next[entry >> 32]++] = static_cast<uint32_t>(entry);
+    }
+    const uint64_t totalWork = filed.size();
+    std::vector<uint64_t>().swap(filed);
+
+    // The nearest star of each target, or every pair.
+    std::vector<Match> nearest;
+    std::vector<TargetMatch> pairs;
+    if (!settings.everyStar) nearest.assign(targetCount, Match{kNoRecord, std::numeric_limits<double>::infinity()});
+
+    CellStrips strips;
+    for (uint32_t cell = 0; cell < kCellCount; ++cell) {
+        if (cellFirst[cell] == cellFirst[cell + 1]) continue;
+        buildStrips(catalog, cell, settings, strips);
+        for (uint32_t k = cellFirst[cell]; k < cellFirst[cell + 1]; ++k) {
+            const uint32_t t = targetsByCell[k];
+            if (settings.everyStar) {
+                testTarget(strips, test, raDeg[t], decDeg[t], raHalfWidth[t], [&](uint32_t record, double separation) {
+                    pairs.push_back(TargetMatch{t, Match{record, separation}});
+                });
+            } else {
+                testTarget(strips, test, raDeg[t], decDeg[t], raHalfWidth[t], [&](uint32_t record, double separation) {
+                    const Match candidate{record, separation};
+                    if (matchLess(candidate, nearest[t])) nearest[t] = candidate;
+                });
+            }
+        }
+        if (progress) progress(cellFirst[cell + 1], totalWork);
+    }
+
+    if (!settings.everyStar) {
+        for (size_t t = 0; t < targetCount; ++t)
+            if (nearest[t].record != kNoRecord) pairs.push_back(TargetMatch{static_cast<uint32_t>(t), nearest[t]});
+        return pairs;
+    }
+    // Target order first; a target's own pairs, which came cell by cell, nearest first.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const TargetMatch& a, const TargetMatch& b) { return a.target < b.target; });
+    for (size_t first = 0; first < pairs.size();) {
+        size_t end = first + 1;
+        while (end < pairs.size() && pairs[end].target == pairs[first].target) ++end;
+        std::sort(pairs.begin() + first, pairs.begin() + end,
+                  [](const TargetMatch& a, const TargetMatch& b) { return matchLess(a.match, b.match); });
+        first = end;
+    }
+    return pairs;
+}

@@ -1,0 +1,43 @@
+// A list of targets matched against the catalogue in one go: for each target its nearest star,
+// or every star, within a radius.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "search/match.h"
+
+inline constexpr double kLargestMatchRadiusArcsec = 18000;  // 5 deg, the cone search's largest
+
+struct CrossMatchSettings {
+    double radiusArcsec = 2;  // greater than 0, at most kLargestMatchRadiusArcsec
+    bool everyStar = false;   // every star within the radius, else only the nearest
+    bool atEpoch = false;     // match the positions carried to J2000.0 + years by proper motion
+    double years = 0;
+};
+
+// One pair: the target's number in the list and the star with its separation in arcminutes.
+struct TargetMatch {
+    uint32_t target;
+    Match match;
+};
+
+// Called now and then with the work done so far out of the whole.
+using ProgressReport = std::function<void(uint64_t done, uint64_t total)>;
+
+// Every pair within the radius (the nearest star of each target unless everyStar), in target
+// order and nearest first within a target, equal separations by record number. A star's
+// haversine and separation have the bits the cone search gives for the same centre and star,
+// and the radius is applied as the cone search applies it, so a target's pairs are the first
+// entries of coneSearch around it. Targets lie in [0, 360] x [-90, 90] degrees.
+//
+// The plan: each target is filed under the 5-degree cells it reaches; then, cell by cell and
+// only for the cells some target reaches, the cell's stars are put in declination strips of
+// about one star each (a counting sort, dropped after the cell), and each target filed there
+// tests only the stars of the strips its declination window covers.
+std::vector<TargetMatch> crossMatch(const Catalog& catalog, std::span<const double> raDeg,
+                                    std::span<const double> decDeg, const CrossMatchSettings& settings,
+                                    const ProgressReport& progress = {});
