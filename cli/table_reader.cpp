@@ -245,6 +245,11 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
 
     table.bodyStart = scan.at;
     table.bodyLine = scan.line;
+    // Room for a row per line, so the lists never move while they grow.
+    const size_t lines = static_cast<size_t>(std::count(text.begin() + scan.at, text.end(), '\n')) + 1;
+    table.rowStart.reserve(lines);
+    table.raDeg.reserve(lines);
+    table.decDeg.reserve(lines);
     const size_t columns = table.names.size();
     std::string reason;
     for (;;) {

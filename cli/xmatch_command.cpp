@@ -85,6 +85,18 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
     return kExitBadInput;
 }
 
+// Whether the text holds only printable ASCII and line ends, without quotes or tabs: then every
+// value fits every format as it is, and none needs looking at one by one.
+bool plainText(std::string_view text) {
+    unsigned char seen = 0;  // the bits of every byte that is not plain
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool lineEnd = c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+        if ((c < 0x20 && !lineEnd) || c >= 0x7F || c == '"') seen |= 1;
+    }
+    return seen == 0;
+}
+
 // The target columns as the output declares them. Every name and value has been read; the
 // first that the output format cannot carry is reported, and nothing is returned.
 std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table, std::string_view text,
@@ -102,7 +114,7 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table,
     // A TSV input holds no tab or line break, which is all tsv output asks; any other pairing
     // gets every value looked at.
     const bool tsvIntoTsv = o.format == TableFormat::Tsv && table.delimiter == '\t';
-    if (o.format == TableFormat::Csv || tsvIntoTsv) return columns;
+    if (o.format == TableFormat::Csv || tsvIntoTsv || plainText(text.substr(table.bodyStart))) return columns;
     TableScan scan{text, table.delimiter, table.bodyStart, table.bodyLine};
     std::vector<TableField> fields;
     std::string value;
@@ -187,7 +199,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     if (!catalog) return kExitNoCatalog;
 
     ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && table->raDeg.size() >= kProgressBarTargets);
-    const std::vector<TargetMatch> pairs =
+    const CrossMatchResult matched =
         crossMatch(*catalog, table->raDeg, table->decDeg, o.settings,
                    [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
 
@@ -205,30 +217,35 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     // then the star's.
     TableScan scan{text, table->delimiter};
     std::vector<TableField> fields;
-    RowCells targetCells, row;
+    RowCells row;
     uint64_t line = 0;
-    size_t next = 0;  // the next pair
+    size_t next = 0;  // the next pair in matched.order
+    auto pairAt = [&](size_t k) -> const TargetMatch& { return matched.pairs[matched.order[k]]; };
+    const size_t pairCount = matched.order.size();
     const size_t targetCount = table->raDeg.size();
+    auto startRow = [&] {
+        clearRow(row);
+        for (const TableField& field : fields) {
+            appendFieldValue(row.bytes, field);
+            endCell(row);
+        }
+    };
     for (size_t t = 0; t < targetCount; ++t) {
-        const bool matched = next < pairs.size() && pairs[next].target == t;
-        if (!matched && !o.keepUnmatched) continue;
+        const bool hasPair = next < pairCount && pairAt(next).target == t;
+        if (!hasPair && !o.keepUnmatched) continue;
         scan.at = table->rowStart[t];
         readTableRecord(scan, fields, line);
-        clearRow(targetCells);
-        for (const TableField& field : fields) {
-            appendFieldValue(targetCells.bytes, field);
-            endCell(targetCells);
-        }
-        if (!matched) {
-            row = targetCells;
+        if (!hasPair) {
+            startRow();
             for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
             writeRow(writer, row);
         }
-        for (; next < pairs.size() && pairs[next].target == t; ++next) {
-            row = targetCells;
-            const StarRecord record = readRecord(catalog->records + pairs[next].match.record);
+        for (; next < pairCount && pairAt(next).target == t; ++next) {
+            startRow();
+            const TargetMatch& pair = pairAt(next);
+            const StarRecord& record = pair.star;
             for (uint32_t kind : kStarKinds) appendStarCell(row, record, kind);
-            appendExportNumber(row.bytes, pairs[next].match.separation * 60, 4);
+            appendExportNumber(row.bytes, pair.match.separation * 60, 4);
             endCell(row);
             if (o.settings.atEpoch) {
                 const SkyPosition at = positionAtEpoch(static_cast<double>(record.raE8) * kE8ToDeg,

@@ -1,7 +1,9 @@
 // Formatting of catalogue values: fixed-point numbers, identifiers and the cells of a result.
 #include "present/value_format.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 
@@ -22,7 +24,42 @@ std::wstring widen(const char* first, const char* last) {
 // Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask for; a
 // conversion that would still not fit gives no characters rather than a cut number.
 constexpr size_t kFixedPointRoom = 340;
+constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// The quick way to the same characters, for the values of a table: the value scaled by
+// 10^decimals and rounded to an integer, whose digits get the point put in. The product is off
+// the exact scaled value by at most one unit in its last place, so the rounding goes the way
+// the exact value's does unless the fraction lies that close to one half; such values, and
+// large ones, take the general conversion. 0 when it does not apply.
+size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
+    if (decimals < 0 || decimals > 8 || !std::isfinite(value)) return 0;
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+    if (!(scaled < 0x1p50)) return 0;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact: both below 2^50 with the same exponent or less
+    const double doubt = scaled * 0x1p-51 + 0x1p-60;
+    if (std::fabs(fraction - 0.5) <= doubt) return 0;
+    const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    // The integer's digits after decimals + 1 zeros, of which the last max(digits, decimals + 1)
+    // are shown: at least one digit stands before the point.
+    char digits[48];
+    const size_t wanted = static_cast<size_t>(decimals) + 1;
+    std::fill(digits, digits + wanted, '0');
+    const char* digitsEnd = std::to_chars(digits + wanted, digits + sizeof digits, rounded).ptr;
+    const size_t count = static_cast<size_t>(digitsEnd - (digits + wanted));
+    const char* first = digitsEnd - std::max(count, wanted);
+    char* at = buffer;
+    if (std::signbit(value)) *at++ = '-';
+    const char* point = digitsEnd - decimals;
+    for (const char* d = first; d < digitsEnd; ++d) {
+        if (d == point && decimals > 0) *at++ = '.';
+        *at++ = *d;
+    }
+    return static_cast<size_t>(at - buffer);
+}
+
 size_t fixedPointChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
+    if (const size_t quick = scaledIntegerChars(buffer, value, decimals)) return quick;
     std::to_chars_result done = std::to_chars(buffer, buffer + kFixedPointRoom, value, std::chars_format::fixed, decimals);
     if (done.ec != std::errc{}) return 0;
     return static_cast<size_t>(done.ptr - buffer);

@@ -124,6 +124,13 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
     s.stripStart[0] = 0;
 }
 
+// A target filed under a cell, with what its tests read.
+struct FiledTarget {
+    double raDeg, decDeg;
+    double raHalfWidth;  // of the cap of the window radius
+    uint32_t target;
+};
+
 // What every target's test shares.
 struct MatchTest {
     double starThreshold;     // haversine of the radius
@@ -170,9 +177,8 @@ double largestProperMotion(const Catalog& catalog) {
 
 }  // namespace
 
-std::vector<TargetMatch> crossMatch(const Catalog& catalog, std::span<const double> raDeg,
-                                    std::span<const double> decDeg, const CrossMatchSettings& settings,
-                                    const ProgressReport& progress) {
+CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                            const CrossMatchSettings& settings, const ProgressReport& progress) {
     const size_t targetCount = raDeg.size();
     const double radiusDeg = settings.radiusArcsec / 3600;
     const MatchTest test{haversineOfRadius(radiusDeg), radiusDeg * (1 + kWindowGrowth) + kWindowSlackDeg};
@@ -184,65 +190,79 @@ std::vector<TargetMatch> crossMatch(const Catalog& catalog, std::span<const doub
     const double sinReach = reachDeg >= 90 ? 1 : skySin(reachDeg * kDegToRad);
     const double sinWindow = skySin(test.windowRadiusDeg * kDegToRad);
 
-    // Each target filed under the cells it reaches, as (cell << 32 | target), then put in
-    // cell order by a counting sort.
-    std::vector<double> raHalfWidth(targetCount);
+    // Each target filed under the cells it reaches, as (cell << 32 | target), in target order;
+    // then put in cell order by a counting sort, each with what its tests read. Memory is
+    // touched as little as may be: every new page costs more than the work done on it.
     std::vector<uint64_t> filed;
     filed.reserve(targetCount + targetCount / 8);
-    for (size_t t = 0; t < targetCount; ++t) {
-        raHalfWidth[t] = raHalfWidthDeg(decDeg[t], sinWindow, test.windowRadiusDeg);
+    for (size_t t = 0; t < targetCount; ++t)
         fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reachDeg, sinReach, filed);
-    }
     std::vector<uint32_t> cellFirst(kCellCount + 1, 0);
     for (uint64_t entry : filed) ++cellFirst[(entry >> 32) + 1];
     for (uint32_t c = 1; c <= kCellCount; ++c) cellFirst[c] += cellFirst[c - 1];
-    std::vector<uint32_t> targetsByCell(filed.size());
+    std::vector<FiledTarget> byCell(filed.size());
     {
         std::vector<uint32_t> next(cellFirst.begin(), cellFirst.end() - 1);
-        for (uint64_t entry : filed) targetsByCell[next[entry >> 32]++] = static_cast<uint32_t>(entry);
+        uint32_t lastTarget = kNoRecord;
+        double halfWidth = 0;
+        for (uint64_t entry : filed) {
+            const uint32_t t = static_cast<uint32_t>(entry);
+            if (t != lastTarget) halfWidth = raHalfWidthDeg(decDeg[t], sinWindow, test.windowRadiusDeg);
+            lastTarget = t;
+            byCell[next[entry >> 32]++] = FiledTarget{raDeg[t], decDeg[t], halfWidth, t};
+        }
     }
     const uint64_t totalWork = filed.size();
     std::vector<uint64_t>().swap(filed);
 
-    // The nearest star of each target, or every pair.
-    std::vector<Match> nearest;
-    std::vector<TargetMatch> pairs;
-    if (!settings.everyStar) nearest.assign(targetCount, Match{kNoRecord, std::numeric_limits<double>::infinity()});
+    // The pairs as found, cell by cell; for the nearest star alone, each target's best so far
+    // is found through slotOfTarget, and a target has at most one pair per cell it is filed
+    // under, so the room reserved is never outgrown.
+    CrossMatchResult result;
+    std::vector<TargetMatch>& found = result.pairs;
+    std::vector<uint32_t> slotOfTarget;
+    if (!settings.everyStar) {
+        slotOfTarget.assign(targetCount, kNoRecord);
+        found.reserve(byCell.size());
+    }
 
     CellStrips strips;
     for (uint32_t cell = 0; cell < kCellCount; ++cell) {
         if (cellFirst[cell] == cellFirst[cell + 1]) continue;
         buildStrips(catalog, cell, settings, strips);
         for (uint32_t k = cellFirst[cell]; k < cellFirst[cell + 1]; ++k) {
-            const uint32_t t = targetsByCell[k];
-            if (settings.everyStar) {
-                testTarget(strips, test, raDeg[t], decDeg[t], raHalfWidth[t], [&](uint32_t record, double separation) {
-                    pairs.push_back(TargetMatch{t, Match{record, separation}});
-                });
-            } else {
-                testTarget(strips, test, raDeg[t], decDeg[t], raHalfWidth[t], [&](uint32_t record, double separation) {
-                    const Match candidate{record, separation};
-                    if (matchLess(candidate, nearest[t])) nearest[t] = candidate;
-                });
-            }
+            const FiledTarget& target = byCell[k];
+            testTarget(strips, test, target.raDeg, target.decDeg, target.raHalfWidth,
+                       [&](uint32_t record, double separation) {
+                           const TargetMatch pair{target.target, Match{record, separation},
+                                                  readRecord(catalog.records + record)};
+                           if (settings.everyStar) {
+                               found.push_back(pair);
+                               return;
+                           }
+                           uint32_t& slot = slotOfTarget[target.target];
+                           if (slot == kNoRecord) {
+                               slot = static_cast<uint32_t>(found.size());
+                               found.push_back(pair);
+                           } else if (matchLess(pair.match, found[slot].match)) {
+                               found[slot] = pair;
+                           }
+                       });
         }
         if (progress) progress(cellFirst[cell + 1], totalWork);
     }
 
+    result.order.reserve(found.size());
     if (!settings.everyStar) {
         for (size_t t = 0; t < targetCount; ++t)
-            if (nearest[t].record != kNoRecord) pairs.push_back(TargetMatch{static_cast<uint32_t>(t), nearest[t]});
-        return pairs;
+            if (slotOfTarget[t] != kNoRecord) result.order.push_back(slotOfTarget[t]);
+        return result;
     }
     // Target order first; a target's own pairs, which came cell by cell, nearest first.
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const TargetMatch& a, const TargetMatch& b) { return a.target < b.target; });
-    for (size_t first = 0; first < pairs.size();) {
-        size_t end = first + 1;
-        while (end < pairs.size() && pairs[end].target == pairs[first].target) ++end;
-        std::sort(pairs.begin() + first, pairs.begin() + end,
-                  [](const TargetMatch& a, const TargetMatch& b) { return matchLess(a.match, b.match); });
-        first = end;
-    }
-    return pairs;
+    for (uint32_t i = 0; i < found.size(); ++i) result.order.push_back(i);
+    std::sort(result.order.begin(), result.order.end(), [&](uint32_t a, uint32_t b) {
+        if (found[a].target != found[b].target) return found[a].target < found[b].target;
+        return matchLess(found[a].match, found[b].match);
+    });
+    return result;
 }

@@ -19,14 +19,23 @@ struct CrossMatchSettings {
     double years = 0;
 };
 
-// One pair: the target's number in the list and the star with its separation in arcminutes.
+// One pair: the target's number in the list, the star with its separation in arcminutes, and
+// a copy of the star's record, taken while its cell was at hand so that a caller writing the
+// pairs in target order reads no record again.
 struct TargetMatch {
     uint32_t target;
     Match match;
+    StarRecord star;
 };
 
 // Called now and then with the work done so far out of the whole.
 using ProgressReport = std::function<void(uint64_t done, uint64_t total)>;
+
+// The pairs as found, and the order to read them in.
+struct CrossMatchResult {
+    std::vector<TargetMatch> pairs;  // in no particular order
+    std::vector<uint32_t> order;     // indices into pairs: target order, nearest first within a target
+};
 
 // Every pair within the radius (the nearest star of each target unless everyStar), in target
 // order and nearest first within a target, equal separations by record number. A star's
@@ -37,7 +46,7 @@ using ProgressReport = std::function<void(uint64_t done, uint64_t total)>;
 // The plan: each target is filed under the 5-degree cells it reaches; then, cell by cell and
 // only for the cells some target reaches, the cell's stars are put in declination strips of
 // about one star each (a counting sort, dropped after the cell), and each target filed there
-// tests only the stars of the strips its declination window covers.
-std::vector<TargetMatch> crossMatch(const Catalog& catalog, std::span<const double> raDeg,
-                                    std::span<const double> decDeg, const CrossMatchSettings& settings,
-                                    const ProgressReport& progress = {});
+// tests only the stars of the strips its declination window covers. The targets filed under a
+// cell lie together in memory, so the pass over the cells reads everything in order.
+CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                            const CrossMatchSettings& settings, const ProgressReport& progress = {});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "search/cone_search.h"
@@ -63,13 +64,25 @@ Targets mixedTargets(const Catalog& catalog, double radiusDeg, int count, uint64
     return t;
 }
 
+// The pairs in the order the result gives; each carries its star's record.
+std::vector<TargetMatch> inOrder(const CrossMatchResult& result) {
+    std::vector<TargetMatch> pairs;
+    for (uint32_t i : result.order) {
+        const TargetMatch& pair = result.pairs.at(i);
+        EXPECT_EQ(std::memcmp(&pair.star, sampleCatalog().records + pair.match.record, sizeof pair.star), 0);
+        pairs.push_back(pair);
+    }
+    EXPECT_EQ(pairs.size(), result.pairs.size());
+    return pairs;
+}
+
 // Every target's pairs are the cone search's matches around it, bit for bit and in order; the
 // nearest-only list holds the first of them.
 void expectConeSearchPairs(const Catalog& catalog, const Targets& t, double radiusArcsec) {
     CrossMatchSettings every{radiusArcsec, true, false, 0};
     CrossMatchSettings nearest{radiusArcsec, false, false, 0};
-    const std::vector<TargetMatch> all = crossMatch(catalog, t.ra, t.dec, every);
-    const std::vector<TargetMatch> best = crossMatch(catalog, t.ra, t.dec, nearest);
+    const std::vector<TargetMatch> all = inOrder(crossMatch(catalog, t.ra, t.dec, every));
+    const std::vector<TargetMatch> best = inOrder(crossMatch(catalog, t.ra, t.dec, nearest));
     size_t at = 0, bestAt = 0, matchedTargets = 0;
     for (uint32_t i = 0; i < t.ra.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "target " << i << " at " << t.ra[i] << ", " << t.dec[i] << ", radius "
@@ -144,7 +157,8 @@ TEST(CrossMatchTest, AtAnotherEpochPairsAreThoseOfEveryCarriedStar) {
     }
     t.add(starRa(catalog, 0), starDec(catalog, 0));  // where record 0 was at J2000
 
-    const std::vector<TargetMatch> all = crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, true, true, years});
+    const std::vector<TargetMatch> all =
+        inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, true, true, years}));
     const double threshold = haversineOfRadius(radiusArcsec / 3600);
     size_t at = 0;
     for (uint32_t i = 0; i < t.ra.size(); ++i) {
