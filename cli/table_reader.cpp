@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "search/field_text.h"
+#include "search/large_pages.h"
 #include "search/search_query.h"
 
 const std::string_view kRaColumnNames[6] = {"ra", "ra_deg", "raj2000", "ra_icrs", "radeg", "_raj2000"};
@@ -56,7 +57,9 @@ std::string_view problemOf(RecordStatus status) {
 
 // The number in a field: a value in range, or the reason it is not one.
 std::optional<double> coordinateOf(const TableField& field, const char* what, FieldRange range, std::string& reason) {
-    const std::string value = fieldValue(field);
+    std::string quotedValue;
+    if (field.quoted) quotedValue = fieldValue(field);
+    const std::string_view value = field.quoted ? std::string_view(quotedValue) : field.raw;
     const std::optional<double> number = parseTableNumber(value, -std::numeric_limits<double>::infinity(),
                                                           std::numeric_limits<double>::infinity());
     if (!number) {
@@ -247,9 +250,9 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
     table.bodyLine = scan.line;
     // Room for a row per line, so the lists never move while they grow.
     const size_t lines = static_cast<size_t>(std::count(text.begin() + scan.at, text.end(), '\n')) + 1;
-    table.rowStart.reserve(lines);
-    table.raDeg.reserve(lines);
-    table.decDeg.reserve(lines);
+    reserveWithLargePages(table.rowStart, lines);
+    reserveWithLargePages(table.raDeg, lines);
+    reserveWithLargePages(table.decDeg, lines);
     const size_t columns = table.names.size();
     std::string reason;
     for (;;) {

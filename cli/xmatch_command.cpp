@@ -88,13 +88,18 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
 // Whether the text holds only printable ASCII and line ends, without quotes or tabs: then every
 // value fits every format as it is, and none needs looking at one by one.
 bool plainText(std::string_view text) {
-    unsigned char seen = 0;  // the bits of every byte that is not plain
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool lineEnd = c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-        if ((c < 0x20 && !lineEnd) || c >= 0x7F || c == '"') seen |= 1;
+    unsigned notPlain = 0;
+    size_t carriageReturns = 0;
+    for (char byte : text) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        notPlain |= unsigned{c < 0x20 && c != '\n' && c != '\r'} | unsigned{c >= 0x7F} | unsigned{c == '"'};
+        carriageReturns += c == '\r';
     }
-    return seen == 0;
+    if (notPlain != 0) return false;
+    // A carriage return is a line end only before a line feed.
+    size_t lineEnds = 0;
+    for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++lineEnds;
+    return lineEnds == carriageReturns;
 }
 
 // The target columns as the output declares them. Every name and value has been read; the

@@ -40,20 +40,26 @@ size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int dec
     const double doubt = scaled * 0x1p-51 + 0x1p-60;
     if (std::fabs(fraction - 0.5) <= doubt) return 0;
     const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    // The integer's digits after decimals + 1 zeros, of which the last max(digits, decimals + 1)
-    // are shown: at least one digit stands before the point.
-    char digits[48];
-    const size_t wanted = static_cast<size_t>(decimals) + 1;
-    std::fill(digits, digits + wanted, '0');
-    const char* digitsEnd = std::to_chars(digits + wanted, digits + sizeof digits, rounded).ptr;
-    const size_t count = static_cast<size_t>(digitsEnd - (digits + wanted));
-    const char* first = digitsEnd - std::max(count, wanted);
+    // The digits from the last, at least decimals + 1 of them so that one stands before the
+    // point; then the point put in.
+    char digits[32];
+    char* first = digits + sizeof digits;
+    uint64_t rest = rounded;
+    const int wanted = decimals + 1;
+    for (int written = 0; rest != 0 || written < wanted; ++written) {
+        *--first = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    const size_t count = static_cast<size_t>(digits + sizeof digits - first);
     char* at = buffer;
     if (std::signbit(value)) *at++ = '-';
-    const char* point = digitsEnd - decimals;
-    for (const char* d = first; d < digitsEnd; ++d) {
-        if (d == point && decimals > 0) *at++ = '.';
-        *at++ = *d;
+    const size_t beforePoint = count - static_cast<size_t>(decimals);
+    std::memcpy(at, first, beforePoint);
+    at += beforePoint;
+    if (decimals > 0) {
+        *at++ = '.';
+        std::memcpy(at, first + beforePoint, static_cast<size_t>(decimals));
+        at += decimals;
     }
     return static_cast<size_t>(at - buffer);
 }

@@ -3,12 +3,14 @@
 #include "search/cross_match.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "catalog/sky_cell.h"
 #include "search/cone_search.h"
+#include "search/large_pages.h"
 #include "search/proper_motion.h"
 
 namespace {
@@ -21,15 +23,25 @@ constexpr double kWindowSlackDeg = 1e-6;  // absolute, added to the radius
 constexpr double kPoleMarginDeg = 0.001;  // a cap this near a pole takes every right ascension
 constexpr uint32_t kNoRecord = std::numeric_limits<uint32_t>::max();
 
-// Half the width in right ascension, in degrees, of the cap of radius reachDeg around a target
-// at decDeg; 180 when the cap comes near a pole. asin x <= x / sqrt(1 - x^2) gives a bound
-// without an arc sine.
-double raHalfWidthDeg(double decDeg, double sinReach, double reachDeg) {
-    if (std::fabs(decDeg) + reachDeg >= 90 - kPoleMarginDeg) return 180;
-    const double ratio = sinReach / skyCos(decDeg * kDegToRad);
+// Half the width in right ascension, in degrees, of any cap of radius reachDeg centred in the
+// band: that of the cap that reaches farthest from the equator; 180 when a cap comes near a
+// pole. asin x <= x / sqrt(1 - x^2) gives a bound without an arc sine.
+double raHalfWidthInBand(uint32_t band, double sinReach, double reachDeg) {
+    const double south = band * 5.0 - 90, north = south + 5;
+    const double farthest = std::max(std::fabs(south - reachDeg), std::fabs(north + reachDeg));
+    if (farthest >= 90 - kPoleMarginDeg) return 180;
+    const double ratio = sinReach / skyCos(farthest * kDegToRad);
     if (!(ratio < 0.99)) return 180;
     const double bound = ratio / std::sqrt(1 - ratio * ratio) / kDegToRad;
     return bound * (1 + 1e-9) + 1e-7;
+}
+
+// The half widths of every band for one reach.
+std::array<double, kBandCount> raHalfWidths(double reachDeg) {
+    const double sinReach = reachDeg >= 90 ? 1 : skySin(reachDeg * kDegToRad);
+    std::array<double, kBandCount> widths;
+    for (uint32_t band = 0; band < kBandCount; ++band) widths[band] = raHalfWidthInBand(band, sinReach, reachDeg);
+    return widths;
 }
 
 uint32_t bandOfDec(double decDeg) {
@@ -38,9 +50,9 @@ uint32_t bandOfDec(double decDeg) {
 }
 
 // Files the target under every cell its cap of radius reachDeg meets.
-void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg, double sinReach,
-                std::vector<uint64_t>& cellTargets) {
-    const double halfWidth = raHalfWidthDeg(decDeg, sinReach, reachDeg);
+void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg,
+                const std::array<double, kBandCount>& halfWidths, std::vector<uint64_t>& cellTargets) {
+    const double halfWidth = halfWidths[bandOfDec(decDeg)];
     int64_t firstBin = 0, binCount = kRaBinCount;
     if (halfWidth < 180) {
         firstBin = static_cast<int64_t>(std::floor((raDeg - halfWidth) / 5));
@@ -187,29 +199,27 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
     double reachDeg = test.windowRadiusDeg;
     if (settings.atEpoch) reachDeg += displacementBoundDeg(largestProperMotion(catalog), settings.years);
     reachDeg = std::min(reachDeg, 180.0);
-    const double sinReach = reachDeg >= 90 ? 1 : skySin(reachDeg * kDegToRad);
-    const double sinWindow = skySin(test.windowRadiusDeg * kDegToRad);
+    const std::array<double, kBandCount> reachWidths = raHalfWidths(reachDeg);
+    const std::array<double, kBandCount> windowWidths = raHalfWidths(test.windowRadiusDeg);
 
     // Each target filed under the cells it reaches, as (cell << 32 | target), in target order;
     // then put in cell order by a counting sort, each with what its tests read. Memory is
     // touched as little as may be: every new page costs more than the work done on it.
     std::vector<uint64_t> filed;
-    filed.reserve(targetCount + targetCount / 8);
+    reserveWithLargePages(filed, targetCount + targetCount / 8);
     for (size_t t = 0; t < targetCount; ++t)
-        fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reachDeg, sinReach, filed);
+        fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reachDeg, reachWidths, filed);
     std::vector<uint32_t> cellFirst(kCellCount + 1, 0);
     for (uint64_t entry : filed) ++cellFirst[(entry >> 32) + 1];
     for (uint32_t c = 1; c <= kCellCount; ++c) cellFirst[c] += cellFirst[c - 1];
-    std::vector<FiledTarget> byCell(filed.size());
+    std::vector<FiledTarget> byCell;
+    reserveWithLargePages(byCell, filed.size());
+    byCell.resize(filed.size());
     {
         std::vector<uint32_t> next(cellFirst.begin(), cellFirst.end() - 1);
-        uint32_t lastTarget = kNoRecord;
-        double halfWidth = 0;
         for (uint64_t entry : filed) {
             const uint32_t t = static_cast<uint32_t>(entry);
-            if (t != lastTarget) halfWidth = raHalfWidthDeg(decDeg[t], sinWindow, test.windowRadiusDeg);
-            lastTarget = t;
-            byCell[next[entry >> 32]++] = FiledTarget{raDeg[t], decDeg[t], halfWidth, t};
+            byCell[next[entry >> 32]++] = FiledTarget{raDeg[t], decDeg[t], windowWidths[bandOfDec(decDeg[t])], t};
         }
     }
     const uint64_t totalWork = filed.size();
@@ -222,8 +232,9 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
     std::vector<TargetMatch>& found = result.pairs;
     std::vector<uint32_t> slotOfTarget;
     if (!settings.everyStar) {
+        reserveWithLargePages(slotOfTarget, targetCount);
         slotOfTarget.assign(targetCount, kNoRecord);
-        found.reserve(byCell.size());
+        reserveWithLargePages(found, byCell.size());
     }
 
     CellStrips strips;
@@ -252,7 +263,7 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
         if (progress) progress(cellFirst[cell + 1], totalWork);
     }
 
-    result.order.reserve(found.size());
+    reserveWithLargePages(result.order, found.size());
     if (!settings.everyStar) {
         for (size_t t = 0; t < targetCount; ++t)
             if (slotOfTarget[t] != kNoRecord) result.order.push_back(slotOfTarget[t]);

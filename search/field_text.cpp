@@ -2,6 +2,7 @@
 #include "search/field_text.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -23,20 +24,22 @@ std::wstring fieldTextAsRead(std::wstring_view wholeText) {
     return trimBlanks(wholeText);
 }
 
-std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, double high, NumberForm form) {
+namespace {
+
+// The number in text (every accepted character is ASCII), read with "," as the decimal point
+// too; the grammar of parseNumberText.
+std::optional<double> readNumber(std::string_view textAsRead, double low, double high, NumberForm form) {
     const bool exponent = form == NumberForm::TableValue;
-    // A narrow copy with the comma read as the decimal point; every accepted character is
-    // ASCII, so the copy loses nothing. The field's own text is not changed.
-    char text[kFieldTextLimitUnits];
+    // A copy with the comma read as the decimal point; the text itself is not changed.
+    char text[kFieldTextLimitUnits] = {};
     // Text as read is always shorter than the limit; longer text would read as empty anyway.
     if (textAsRead.empty() || textAsRead.size() >= kFieldTextLimitUnits) return std::nullopt;
     size_t length = 0;
-    for (wchar_t c : textAsRead) {
-        if (c == L',') c = L'.';
-        if (!((c >= L'0' && c <= L'9') || c == L'.' || c == L'+' || c == L'-' ||
-              (exponent && (c == L'e' || c == L'E'))))
+    for (char c : textAsRead) {
+        if (c == ',') c = '.';
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || (exponent && (c == 'e' || c == 'E'))))
             return std::nullopt;
-        text[length++] = static_cast<char>(c);
+        text[length++] = c;
     }
 
     // One optional sign, then digits with an optional point and digits, or a point and digits,
@@ -61,17 +64,26 @@ std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, 
     return value;
 }
 
+}  // namespace
+
+std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, double high, NumberForm form) {
+    // Every accepted character is ASCII, so a narrow copy loses nothing.
+    char narrow[kFieldTextLimitUnits];
+    if (textAsRead.size() >= kFieldTextLimitUnits) return std::nullopt;
+    for (size_t i = 0; i < textAsRead.size(); ++i) {
+        if (static_cast<uint32_t>(textAsRead[i]) > 0x7F) return std::nullopt;
+        narrow[i] = static_cast<char>(textAsRead[i]);
+    }
+    return readNumber(std::string_view(narrow, textAsRead.size()), low, high, form);
+}
+
 std::optional<double> parseNumberFieldText(std::wstring_view wholeText, double low, double high) {
     return parseNumberText(fieldTextAsRead(wholeText), low, high);
 }
 
 std::optional<double> parseTableNumber(std::string_view bytes, double low, double high) {
-    // Every character a number may hold is ASCII: any other byte makes a unit that fails.
-    wchar_t wide[kFieldTextLimitUnits];
     size_t first = 0, end = bytes.size();
     while (first < end && (bytes[first] == ' ' || bytes[first] == '\t')) ++first;
     while (end > first && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t')) --end;
-    if (end - first >= kFieldTextLimitUnits) return std::nullopt;
-    for (size_t i = first; i < end; ++i) wide[i - first] = static_cast<unsigned char>(bytes[i]);
-    return parseNumberText(std::wstring_view(wide, end - first), low, high, NumberForm::TableValue);
+    return readNumber(bytes.substr(first, end - first), low, high, NumberForm::TableValue);
 }
