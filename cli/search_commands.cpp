@@ -1,5 +1,6 @@
 // The cone and id commands: one search read and checked as the dialog reads its fields, or a
 // batch of identifiers answered in one pass.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "present/value_format.h"
 #include "search/field_text.h"
 #include "search/identifier_lookup.h"
+#include "search/large_pages.h"
 #include "search/search_query.h"
 
 namespace {
@@ -66,6 +68,7 @@ struct BatchLine {
 // are no queries.
 std::vector<BatchLine> batchLines(std::string_view text) {
     std::vector<BatchLine> lines;
+    reserveWithLargePages(lines, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     uint64_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -92,7 +95,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     // Every line is read and checked before the catalogue is searched.
     const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes));
     std::vector<IdQuery> queries;
-    queries.reserve(lines.size());
+    reserveWithLargePages(queries, lines.size());
     OutputColumn queryColumn;
     queryColumn.name = "Query";
     queryColumn.ucd = "meta.id";
@@ -135,8 +138,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
         for (; next < hits.size() && hits[next].query == q; ++next) {
             clearRow(row);
             appendCell(row, lines[q].text);
-            appendExportCells(row, readRecord(catalog->records + hits[next].record), Match{hits[next].record, 0},
-                              SearchMode::Identifier);
+            appendExportCells(row, hits[next].star, Match{hits[next].record, 0}, SearchMode::Identifier);
             writeRow(writer, row);
         }
     }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "search/large_pages.h"
+
 namespace {
 
 uint64_t readU64(const void* at) {
@@ -76,9 +78,9 @@ struct TycWords {
 
 TycWords wordsOf(const char* key) { return TycWords{readU64(key), readU32LE(key + 8)}; }
 
-// A 2^20-bit filter over the batch's Tycho keys: most records are ruled out by one bit, so the
+// A 2^23-bit filter (1 MB) over the batch's Tycho keys: most records are ruled out by one bit, so the
 // pass keeps pace with the memory it reads; the few that pass are looked up exactly.
-constexpr uint32_t kFilterBits = 20;
+constexpr uint32_t kFilterBits = 23;
 uint32_t filterSlot(const TycWords& w) {
     const uint64_t mixed = (w.head ^ (uint64_t{w.tail} << 29)) * 0x9E3779B97F4A7C15ull;
     return static_cast<uint32_t>(mixed >> (64 - kFilterBits));
@@ -116,17 +118,20 @@ std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<c
                                                        : tycKeyOf(wordsOf(queries[i].tycKey.data()));
 
     // The one pass: (key, record) for every record that carries a key, in record order.
-    std::vector<IdentifierHit> keyHits;
+    std::vector<IdentifierHit> keyHits;  // query holds the key
+    // Most identifiers name one star or two; room for more is made as the pass finds them.
+    reserveWithLargePages(keyHits, queries.size() + queries.size() / 4);
     const StarRecord* records = catalog.records;
     for (uint32_t n = 0; n < kRecordCount; ++n) {
         const StarRecord* r = records + n;
         const uint32_t hip = readU32LE(&r->hip);
-        if (hip != 0 && hip <= kLargestHip && keyOfHip[hip] != kNoKey) keyHits.push_back({keyOfHip[hip], n});
+        if (hip != 0 && hip <= kLargestHip && keyOfHip[hip] != kNoKey)
+            keyHits.push_back({keyOfHip[hip], n, readRecord(r)});
         const TycWords words = wordsOf(r->tyc);
         const uint32_t slot = filterSlot(words);
         if (filter[slot / 64] >> (slot % 64) & 1) {
             const uint32_t key = tycKeyOf(words);
-            if (key != kNoKey) keyHits.push_back({key, n});
+            if (key != kNoKey) keyHits.push_back({key, n, readRecord(r)});
         }
     }
 
@@ -134,16 +139,21 @@ std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<c
     std::vector<uint32_t> keyFirst(keyCount + 1, 0);
     for (const IdentifierHit& h : keyHits) ++keyFirst[h.query + 1];
     for (uint32_t k = 1; k <= keyCount; ++k) keyFirst[k] += keyFirst[k - 1];
-    std::vector<uint32_t> recordsByKey(keyHits.size());
+    std::vector<uint32_t> hitsByKey(keyHits.size());  // positions in keyHits
     {
         std::vector<uint32_t> next(keyFirst.begin(), keyFirst.end() - 1);
-        for (const IdentifierHit& h : keyHits) recordsByKey[next[h.query]++] = h.record;
+        for (uint32_t h = 0; h < keyHits.size(); ++h) hitsByKey[next[keyHits[h].query]++] = h;
     }
+    size_t hitCount = 0;
+    for (uint32_t key : keyOfQuery) hitCount += keyFirst[key + 1] - keyFirst[key];
     std::vector<IdentifierHit> hits;
+    reserveWithLargePages(hits, hitCount);
     for (size_t i = 0; i < queries.size(); ++i) {
         const uint32_t key = keyOfQuery[i];
-        for (uint32_t k = keyFirst[key]; k < keyFirst[key + 1]; ++k)
-            hits.push_back({static_cast<uint32_t>(i), recordsByKey[k]});
+        for (uint32_t k = keyFirst[key]; k < keyFirst[key + 1]; ++k) {
+            const IdentifierHit& found = keyHits[hitsByKey[k]];
+            hits.push_back({static_cast<uint32_t>(i), found.record, found.star});
+        }
     }
     return hits;
 }

@@ -13,10 +13,13 @@
 // whole catalogue: there is no index by identifier.
 MatchList findByIdentifier(const Catalog& catalog, const IdQuery& query);
 
-// One answer of a batch: the query's number in the batch and a record that carries it.
+// One answer of a batch: the query's number in the batch, a record that carries it, and a copy
+// of that record taken during the pass, so that a caller writing the answers in query order
+// reads no record again.
 struct IdentifierHit {
     uint32_t query;
     uint32_t record;
+    StarRecord star;
 };
 
 // Every record carrying each of the identifiers, found in one pass over the catalogue: in

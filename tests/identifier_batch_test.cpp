@@ -2,6 +2,7 @@
 // lookup for each.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ TEST(IdentifierBatchTest, EachQueryGetsTheRecordsOfItsOwnLookup) {
             ASSERT_LT(at, hits.size());
             EXPECT_EQ(hits[at].query, q);
             EXPECT_EQ(hits[at].record, m.record);
+            EXPECT_EQ(std::memcmp(&hits[at].star, catalog.records + m.record, sizeof(StarRecord)), 0);
             ++at;
         }
     }
