@@ -13,6 +13,7 @@ namespace {
 constexpr size_t kChunkBytes = 1 << 16;
 
 void flushPending(TableWriter& table) {
+    if (table.out == nullptr) return;  // a writer that collects its rows keeps them
     if (!table.failed && !table.pending.empty() &&
         std::fwrite(table.pending.data(), 1, table.pending.size(), table.out) != table.pending.size())
         table.failed = true;
@@ -376,4 +377,15 @@ bool finishTable(TableWriter& table) {
     flushPending(table);
     if (std::fflush(table.out) != 0) table.failed = true;
     return !table.failed;
+}
+
+TableWriter collectingWriter(const TableWriter& like) {
+    return TableWriter{nullptr, like.format, like.crlf, like.columns, {}, false};
+}
+
+void writeCollected(TableWriter& table, const TableWriter& collected) {
+    flushPending(table);
+    const std::string& text = collected.pending;
+    if (!table.failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), table.out) != text.size())
+        table.failed = true;
 }

@@ -52,7 +52,7 @@ inline void endCell(RowCells& row) { row.ends.push_back(static_cast<uint32_t>(ro
 void appendCell(RowCells& row, std::string_view value);
 
 struct TableWriter {
-    std::FILE* out;
+    std::FILE* out;  // nullptr: the rows are kept in pending
     TableFormat format;
     bool crlf;  // line ends of tsv, ecsv and votable; csv always ends its lines in CR LF
     std::vector<OutputColumn> columns;
@@ -72,6 +72,13 @@ TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vecto
                        const TableDescription& description);
 
 void writeRow(TableWriter& table, const RowCells& row);
+
+// A writer of rows of the same table that keeps them in memory instead of writing them, so
+// that another thread can prepare a later part of the table.
+TableWriter collectingWriter(const TableWriter& like);
+
+// Writes the rows the collecting writer kept, after the table's own.
+void writeCollected(TableWriter& table, const TableWriter& collected);
 
 // Ends the table and writes what is left. False when any write failed.
 bool finishTable(TableWriter& table);

@@ -1,8 +1,10 @@
 // The xmatch command: a table of targets read and checked whole, matched against the
 // catalogue in one go, and written with each target's own columns before its star's.
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "catalog/catalog.h"
 #include "cli/command_support.h"
@@ -15,6 +17,7 @@
 #include "cli/utf8.h"
 #include "present/value_format.h"
 #include "search/cross_match.h"
+#include "search/large_pages.h"
 #include "search/proper_motion.h"
 
 namespace {
@@ -165,6 +168,72 @@ std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const
     return columns;
 }
 
+// What the rows are made of.
+struct RowSource {
+    const TargetTable& table;
+    std::string_view text;
+    const CrossMatchResult& matched;
+    const XmatchOptions& o;
+};
+
+constexpr size_t kTargetsForTwoWriters = 20'000;
+
+// The rows of targets first to end, in order: each target's cells read again from the text,
+// then its star's, one row per pair (or one with empty star columns).
+void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first, size_t end, ProgressBar* bar) {
+    const TargetTable& table = source.table;
+    const CrossMatchResult& matched = source.matched;
+    const XmatchOptions& o = source.o;
+    TableScan scan{source.text, table.delimiter};
+    std::vector<TableField> fields;
+    RowCells row;
+    uint64_t line = 0;
+    auto pairAt = [&](size_t k) -> const TargetMatch& { return matched.pairs[matched.order[k]]; };
+    const size_t pairCount = matched.order.size();
+    // The first pair of a target at or after `first`.
+    size_t next = static_cast<size_t>(
+        std::partition_point(matched.order.begin(), matched.order.end(),
+                             [&](uint32_t i) { return matched.pairs[i].target < first; }) -
+        matched.order.begin());
+    auto startRow = [&] {
+        clearRow(row);
+        for (const TableField& field : fields) {
+            appendFieldValue(row.bytes, field);
+            endCell(row);
+        }
+    };
+    for (size_t t = first; t < end; ++t) {
+        const bool hasPair = next < pairCount && pairAt(next).target == t;
+        if (!hasPair && !o.keepUnmatched) continue;
+        scan.at = table.rowStart[t];
+        readTableRecord(scan, fields, line);
+        if (!hasPair) {
+            startRow();
+            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
+            writeRow(writer, row);
+        }
+        for (; next < pairCount && pairAt(next).target == t; ++next) {
+            startRow();
+            const TargetMatch& pair = pairAt(next);
+            const StarRecord& record = pair.star;
+            for (uint32_t kind : kStarKinds) appendStarCell(row, record, kind);
+            appendExportNumber(row.bytes, pair.match.separation * 60, 4);
+            endCell(row);
+            if (o.settings.atEpoch) {
+                const SkyPosition at = positionAtEpoch(static_cast<double>(record.raE8) * kE8ToDeg,
+                                                       static_cast<double>(record.decE8) * kE8ToDeg, record.pmRa,
+                                                       record.pmDec, o.settings.years);
+                appendExportNumber(row.bytes, at.raDeg, 8);
+                endCell(row);
+                appendExportNumber(row.bytes, at.decDeg, 8);
+                endCell(row);
+            }
+            writeRow(writer, row);
+        }
+        if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", t - first, end - first);
+    }
+}
+
 }  // namespace
 
 int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
@@ -218,52 +287,24 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     if (o.settings.atEpoch) description.systems.push_back(CoordinateSystem{epochSystem, "J" + numberText(o.epoch)});
     TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem), description);
 
-    // Rows in target order: the target's cells, read again from the text once per target,
-    // then the star's.
-    TableScan scan{text, table->delimiter};
-    std::vector<TableField> fields;
-    RowCells row;
-    uint64_t line = 0;
-    size_t next = 0;  // the next pair in matched.order
-    auto pairAt = [&](size_t k) -> const TargetMatch& { return matched.pairs[matched.order[k]]; };
-    const size_t pairCount = matched.order.size();
+    // Rows in target order. For a long list a second thread prepares the second half of the
+    // rows in memory while the first half is written.
     const size_t targetCount = table->raDeg.size();
-    auto startRow = [&] {
-        clearRow(row);
-        for (const TableField& field : fields) {
-            appendFieldValue(row.bytes, field);
-            endCell(row);
-        }
-    };
-    for (size_t t = 0; t < targetCount; ++t) {
-        const bool hasPair = next < pairCount && pairAt(next).target == t;
-        if (!hasPair && !o.keepUnmatched) continue;
-        scan.at = table->rowStart[t];
-        readTableRecord(scan, fields, line);
-        if (!hasPair) {
-            startRow();
-            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
-            writeRow(writer, row);
-        }
-        for (; next < pairCount && pairAt(next).target == t; ++next) {
-            startRow();
-            const TargetMatch& pair = pairAt(next);
-            const StarRecord& record = pair.star;
-            for (uint32_t kind : kStarKinds) appendStarCell(row, record, kind);
-            appendExportNumber(row.bytes, pair.match.separation * 60, 4);
-            endCell(row);
-            if (o.settings.atEpoch) {
-                const SkyPosition at = positionAtEpoch(static_cast<double>(record.raE8) * kE8ToDeg,
-                                                       static_cast<double>(record.decE8) * kE8ToDeg, record.pmRa,
-                                                       record.pmDec, o.settings.years);
-                appendExportNumber(row.bytes, at.raDeg, 8);
-                endCell(row);
-                appendExportNumber(row.bytes, at.decDeg, 8);
-                endCell(row);
-            }
-            writeRow(writer, row);
-        }
-        if (t % 4096 == 0) showProgress(bar, "writing", t, targetCount);
+    const RowSource source{*table, text, matched, o};
+    if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
+        writeTargetRows(writer, source, 0, targetCount, &bar);
+    } else {
+        TableWriter secondHalf = collectingWriter(writer);
+        // Room for the half's rows, reserved at once: its targets' text and the star columns.
+        const size_t half = targetCount / 2;
+        const size_t halfText = text.size() - table->rowStart[half];
+        const size_t halfPairs = matched.order.size() / 2 + 1;
+        secondHalf.pending.reserve(halfText + halfPairs * 128 + (o.keepUnmatched ? half * 16 : 0));
+        preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
+        std::thread helper([&] { writeTargetRows(secondHalf, source, targetCount / 2, targetCount, nullptr); });
+        writeTargetRows(writer, source, 0, targetCount / 2, &bar);
+        helper.join();
+        writeCollected(writer, secondHalf);
     }
     endProgress(bar);
     if (!finishTable(writer)) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "catalog/sky_cell.h"
 #include "search/cone_search.h"
@@ -174,6 +176,36 @@ void testTarget(const CellStrips& s, const MatchTest& test, double raDeg, double
     }
 }
 
+// The pairs one worker found.
+struct WorkerPairs {
+    std::vector<TargetMatch> found;
+    std::vector<uint32_t> slotOfTarget;  // nearest only: where each target's best is in found
+};
+
+// A pair into the worker's list: every one, or the target's nearest so far. A target has at
+// most one nearest pair per cell it is filed under, so a list reserved for those never grows.
+void keepPair(WorkerPairs& mine, bool everyStar, const TargetMatch& pair) {
+    if (everyStar) {
+        mine.found.push_back(pair);
+        return;
+    }
+    uint32_t& slot = mine.slotOfTarget[pair.target];
+    if (slot == kNoRecord) {
+        slot = static_cast<uint32_t>(mine.found.size());
+        mine.found.push_back(pair);
+    } else if (matchLess(pair.match, mine.found[slot].match)) {
+        mine.found[slot] = pair;
+    }
+}
+
+// Below this many targets a second worker costs more than it saves.
+constexpr size_t kTargetsForTwoWorkers = 20'000;
+
+unsigned workersFor(const CrossMatchSettings& settings, size_t targetCount) {
+    if (settings.workers != 0) return settings.workers;
+    return targetCount >= kTargetsForTwoWorkers && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
+
 // The largest total proper motion in the catalogue, in mas/yr; absent or not finite ones
 // count as none, as positionAtEpoch leaves those stars in place.
 double largestProperMotion(const Catalog& catalog) {
@@ -225,51 +257,79 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
     const uint64_t totalWork = filed.size();
     std::vector<uint64_t>().swap(filed);
 
-    // The pairs as found, cell by cell; for the nearest star alone, each target's best so far
-    // is found through slotOfTarget, and a target has at most one pair per cell it is filed
-    // under, so the room reserved is never outgrown.
+    // The cells are shared out between the workers in two runs of about equal work; each
+    // worker keeps its own pairs (for the nearest star alone, each target's best so far,
+    // found through its own slotOfTarget), which are merged after.
+    const unsigned workerCount = workersFor(settings, targetCount);
+    std::vector<uint32_t> firstCellOf(workerCount + 1, kCellCount);
+    firstCellOf[0] = 0;
+    for (unsigned w = 1; w < workerCount; ++w) {
+        const uint64_t share = totalWork * w / workerCount;
+        firstCellOf[w] = static_cast<uint32_t>(std::upper_bound(cellFirst.begin(), cellFirst.end() - 1, share) -
+                                               cellFirst.begin());
+        firstCellOf[w] = std::max(firstCellOf[w], firstCellOf[w - 1]);
+    }
+    std::vector<WorkerPairs> workers(workerCount);
+    std::atomic<uint64_t> workDone{0};
+    auto runWorker = [&](unsigned w) {
+        WorkerPairs& mine = workers[w];
+        if (!settings.everyStar) {
+            reserveWithLargePages(mine.slotOfTarget, targetCount);
+            mine.slotOfTarget.assign(targetCount, kNoRecord);
+            reserveWithLargePages(mine.found, (cellFirst[firstCellOf[w + 1]] - cellFirst[firstCellOf[w]]));
+        }
+        CellStrips strips;
+        for (uint32_t cell = firstCellOf[w]; cell < firstCellOf[w + 1]; ++cell) {
+            if (cellFirst[cell] == cellFirst[cell + 1]) continue;
+            buildStrips(catalog, cell, settings, strips);
+            for (uint32_t k = cellFirst[cell]; k < cellFirst[cell + 1]; ++k) {
+                const FiledTarget& target = byCell[k];
+                testTarget(strips, test, target.raDeg, target.decDeg, target.raHalfWidth,
+                           [&](uint32_t record, double separation) {
+                               keepPair(mine, settings.everyStar,
+                                        TargetMatch{target.target, Match{record, separation},
+                                                    readRecord(catalog.records + record)});
+                           });
+            }
+            workDone += cellFirst[cell + 1] - cellFirst[cell];
+            // Progress is told from the calling thread alone.
+            if (w == 0 && progress) progress(workDone.load(), totalWork);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned w = 1; w < workerCount; ++w) helpers.emplace_back(runWorker, w);
+    runWorker(0);
+    for (std::thread& helper : helpers) helper.join();
+    if (progress) progress(totalWork, totalWork);
+
+    // The workers' pairs one after another; then the order to read them in.
     CrossMatchResult result;
     std::vector<TargetMatch>& found = result.pairs;
-    std::vector<uint32_t> slotOfTarget;
-    if (!settings.everyStar) {
-        reserveWithLargePages(slotOfTarget, targetCount);
-        slotOfTarget.assign(targetCount, kNoRecord);
-        reserveWithLargePages(found, byCell.size());
+    size_t pairCount = 0;
+    for (const WorkerPairs& worker : workers) pairCount += worker.found.size();
+    reserveWithLargePages(found, pairCount);
+    std::vector<uint32_t> firstPairOf(workerCount);
+    for (unsigned w = 0; w < workerCount; ++w) {
+        firstPairOf[w] = static_cast<uint32_t>(found.size());
+        found.insert(found.end(), workers[w].found.begin(), workers[w].found.end());
+        std::vector<TargetMatch>().swap(workers[w].found);
     }
-
-    CellStrips strips;
-    for (uint32_t cell = 0; cell < kCellCount; ++cell) {
-        if (cellFirst[cell] == cellFirst[cell + 1]) continue;
-        buildStrips(catalog, cell, settings, strips);
-        for (uint32_t k = cellFirst[cell]; k < cellFirst[cell + 1]; ++k) {
-            const FiledTarget& target = byCell[k];
-            testTarget(strips, test, target.raDeg, target.decDeg, target.raHalfWidth,
-                       [&](uint32_t record, double separation) {
-                           const TargetMatch pair{target.target, Match{record, separation},
-                                                  readRecord(catalog.records + record)};
-                           if (settings.everyStar) {
-                               found.push_back(pair);
-                               return;
-                           }
-                           uint32_t& slot = slotOfTarget[target.target];
-                           if (slot == kNoRecord) {
-                               slot = static_cast<uint32_t>(found.size());
-                               found.push_back(pair);
-                           } else if (matchLess(pair.match, found[slot].match)) {
-                               found[slot] = pair;
-                           }
-                       });
+    if (!settings.everyStar) {
+        reserveWithLargePages(result.order, targetCount);
+        for (size_t t = 0; t < targetCount; ++t) {
+            uint32_t best = kNoRecord;
+            for (unsigned w = 0; w < workerCount; ++w) {
+                const uint32_t slot = workers[w].slotOfTarget[t];
+                if (slot == kNoRecord) continue;
+                const uint32_t at = firstPairOf[w] + slot;
+                if (best == kNoRecord || matchLess(found[at].match, found[best].match)) best = at;
+            }
+            if (best != kNoRecord) result.order.push_back(best);
         }
-        if (progress) progress(cellFirst[cell + 1], totalWork);
-    }
-
-    reserveWithLargePages(result.order, found.size());
-    if (!settings.everyStar) {
-        for (size_t t = 0; t < targetCount; ++t)
-            if (slotOfTarget[t] != kNoRecord) result.order.push_back(slotOfTarget[t]);
         return result;
     }
     // Target order first; a target's own pairs, which came cell by cell, nearest first.
+    reserveWithLargePages(result.order, found.size());
     for (uint32_t i = 0; i < found.size(); ++i) result.order.push_back(i);
     std::sort(result.order.begin(), result.order.end(), [&](uint32_t a, uint32_t b) {
         if (found[a].target != found[b].target) return found[a].target < found[b].target;

@@ -119,6 +119,27 @@ TEST(CrossMatchTest, PairsAreTheConeSearchMatchesForEveryRadius) {
     for (const Case& c : cases) expectConeSearchPairs(catalog, mixedTargets(catalog, c.radiusArcsec / 3600, c.targets, seed++), c.radiusArcsec);
 }
 
+// The cells shared between two threads give the very list one thread gives.
+TEST(CrossMatchTest, TwoWorkersGiveWhatOneGives) {
+    const Catalog& catalog = sampleCatalog();
+    for (double radiusArcsec : {2.0, 90.0}) {
+        const Targets t = mixedTargets(catalog, radiusArcsec / 3600, 40000, 11);
+        for (bool everyStar : {false, true}) {
+            const std::vector<TargetMatch> one =
+                inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, everyStar, false, 0, 1}));
+            const std::vector<TargetMatch> two =
+                inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, everyStar, false, 0, 2}));
+            ASSERT_EQ(one.size(), two.size());
+            EXPECT_GT(one.size(), 10000u);
+            for (size_t i = 0; i < one.size(); ++i) {
+                ASSERT_EQ(one[i].target, two[i].target) << i;
+                ASSERT_EQ(one[i].match.record, two[i].match.record) << i;
+                ASSERT_EQ(one[i].match.separation, two[i].match.separation) << i;
+            }
+        }
+    }
+}
+
 TEST(CrossMatchTest, ProgressReachesTheWhole) {
     const Catalog& catalog = sampleCatalog();
     const Targets t = mixedTargets(catalog, 2.0 / 3600, 200, 7);
