@@ -26,7 +26,6 @@ std::optional<InputText> readInputText(const CliArgument* operand, std::FILE* in
             reason = "cannot read standard input";
             return std::nullopt;
         }
-        input.bytes = input.owned;
         return input;
     }
     input.name = toUtf8(operand->text);
@@ -37,7 +36,8 @@ std::optional<InputText> readInputText(const CliArgument* operand, std::FILE* in
     }
     if (std::filesystem::is_regular_file(operand->path, error)) {
         if (std::optional<BlobBytes> mapped = mapFileReadOnly(operand->path)) {
-            input.bytes = std::string_view(reinterpret_cast<const char*>(mapped->data), mapped->size);
+            input.mapped = std::string_view(reinterpret_cast<const char*>(mapped->data), mapped->size);
+            input.isMapped = true;
             return input;
         }
     }
@@ -51,7 +51,6 @@ std::optional<InputText> readInputText(const CliArgument* operand, std::FILE* in
         reason = "cannot read " + input.name;
         return std::nullopt;
     }
-    input.bytes = input.owned;
     return input;
 }
 

@@ -9,9 +9,13 @@
 #include "cli/cli.h"
 
 struct InputText {
-    std::string name;        // for messages: the file's name, or "<stdin>"
-    std::string_view bytes;  // the whole text
-    std::string owned;       // the bytes when they were read rather than mapped
+    std::string name;         // for messages: the file's name, or "<stdin>"
+    std::string_view mapped;  // the bytes of a mapped file
+    std::string owned;        // the bytes when they were read rather than mapped
+    bool isMapped = false;
+
+    // The whole text, wherever it is kept.
+    std::string_view bytes() const { return isMapped ? mapped : std::string_view(owned); }
 };
 
 // The file named by operand, or standard input when operand is nullptr or "-". A regular file

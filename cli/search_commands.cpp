@@ -93,7 +93,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     }
 
     // Every line is read and checked before the catalogue is searched.
-    const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes));
+    const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes()));
     std::vector<IdQuery> queries;
     reserveWithLargePages(queries, lines.size());
     OutputColumn queryColumn;

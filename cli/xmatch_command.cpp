@@ -249,7 +249,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         writeText(streams.err, "malvoran-cli: " + reason + "\n");
         return kExitBadInput;
     }
-    const std::string_view text = withoutByteOrderMark(input->bytes);
+    const std::string_view text = withoutByteOrderMark(input->bytes());
 
     // Everything is read and checked before anything is written.
     TableProblem problem;
@@ -262,7 +262,9 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
             if (!header.empty() && header.back() == '\r') header.pop_back();
             std::string message = input->name + ": ";
             if (!problem.column.empty()) message += "column " + problem.column + ": ";
-            return usageError(streams.err, message + problem.reason + "; the header is: " + header);
+            if (!header.empty()) message += problem.reason + "; the header is: " + header;
+            else message += problem.reason;
+            return usageError(streams.err, message);
         }
         return lineProblem(streams.err, input->name, problem.line, problem.column, problem.reason);
     }
