@@ -88,6 +88,11 @@ for fmt in ["tsv", "csv", "ecsv", "votable"]:
     check(is_null(t["TYC"], 5) or str(t["TYC"][5]) == "", f"{label}: TYC 1-1-1 has no star")
     check(all(is_null(t["Separation_arcmin"], r) for r in range(len(t))), f"{label}: separations null")
 
+# Text beyond ASCII: a unicodeChar column in votable, read back as written.
+for fmt in ["ecsv", "votable"]:
+    t = read_with_astropy(write_table("utf8", fmt, ["xmatch", "utf8_names.csv"]), fmt)
+    check(str(t["name"][0]) == "\u00c9toile \u00f1", f"astropy, UTF-8 names {fmt}: {t['name'][0]!r}")
+
 # The VOTable's own words: UCDs, the coordinate system and the citation.
 vot = open(os.path.join(work, "xmatch.votable"), encoding="utf-8").read()
 for ucd in ["meta.id;meta.main", "pos.eq.ra;meta.main", "pos.eq.dec;meta.main", "phot.mag;em.opt.B",
