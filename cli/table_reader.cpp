@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "search/field_text.h"
 #include "search/large_pages.h"
@@ -194,6 +195,61 @@ std::vector<size_t> columnsWithUsualNames(std::span<const std::string> names, st
     return found;
 }
 
+namespace {
+
+constexpr size_t kBytesForTwoReaders = 1 << 20;
+
+// Reads and checks the rows of text from `from` on (the header read already in `layout`) into
+// the lists of `rows`. False with the first problem.
+// `room` rows are reserved at once, so the lists never move while they grow.
+bool readRows(std::string_view text, size_t from, uint64_t line, const TargetTable& layout, TargetTable& rows,
+              TableProblem& problem, size_t room) {
+    TableScan scan{text, layout.delimiter, from, line};
+    reserveWithLargePages(rows.rowStart, room);
+    reserveWithLargePages(rows.raDeg, room);
+    reserveWithLargePages(rows.decDeg, room);
+    const std::vector<std::string>& names = layout.names;
+    const size_t columns = names.size();
+    std::vector<TableField> fields;
+    std::string reason;
+    for (;;) {
+        const size_t start = scan.at;
+        const RecordStatus status = readTableRecord(scan, fields, line);
+        if (status == RecordStatus::End) return true;
+        if (status != RecordStatus::Read) {
+            problem = TableProblem{line, columnName(names, fields.size()), std::string(problemOf(status))};
+            return false;
+        }
+        if (fields.size() != columns) {
+            const std::string counts = "the line has " + std::to_string(fields.size()) + " fields where the header has " +
+                                       std::to_string(columns);
+            problem = fields.size() < columns
+                          ? TableProblem{line, columnName(names, fields.size()), "missing: " + counts}
+                          : TableProblem{line, columnName(names, columns), "not in the header: " + counts};
+            return false;
+        }
+        const std::optional<double> ra = coordinateOf(fields[layout.raColumn], "RA", kRaRange, reason);
+        if (!ra) {
+            problem = TableProblem{line, names[layout.raColumn], reason};
+            return false;
+        }
+        const std::optional<double> dec = coordinateOf(fields[layout.decColumn], "Dec", kDecRange, reason);
+        if (!dec) {
+            problem = TableProblem{line, names[layout.decColumn], reason};
+            return false;
+        }
+        if (rows.rowStart.size() == std::numeric_limits<uint32_t>::max()) {
+            problem = TableProblem{line, {}, "more than 4294967294 rows"};
+            return false;
+        }
+        rows.rowStart.push_back(start);  // reading from here passes over any empty lines again
+        rows.raDeg.push_back(*ra);
+        rows.decDeg.push_back(*dec);
+    }
+}
+
+}  // namespace
+
 std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
                                            std::optional<std::string_view> decName, TableProblem& problem) {
     TargetTable table;
@@ -248,46 +304,41 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
 
     table.bodyStart = scan.at;
     table.bodyLine = scan.line;
-    // Room for a row per line, so the lists never move while they grow.
-    const size_t lines = static_cast<size_t>(std::count(text.begin() + scan.at, text.end(), '\n')) + 1;
-    reserveWithLargePages(table.rowStart, lines);
-    reserveWithLargePages(table.raDeg, lines);
-    reserveWithLargePages(table.decDeg, lines);
-    const size_t columns = table.names.size();
-    std::string reason;
-    for (;;) {
-        const size_t start = scan.at;
-        status = readTableRecord(scan, fields, line);
-        if (status == RecordStatus::End) break;
-        if (status != RecordStatus::Read) {
-            problem = TableProblem{line, columnName(table.names, fields.size()), std::string(problemOf(status))};
-            return std::nullopt;
-        }
-        if (fields.size() != columns) {
-            const std::string counts = "the line has " + std::to_string(fields.size()) + " fields where the header has " +
-                                       std::to_string(columns);
-            problem = fields.size() < columns
-                          ? TableProblem{line, columnName(table.names, fields.size()), "missing: " + counts}
-                          : TableProblem{line, columnName(table.names, columns), "not in the header: " + counts};
-            return std::nullopt;
-        }
-        const std::optional<double> ra = coordinateOf(fields[table.raColumn], "RA", kRaRange, reason);
-        if (!ra) {
-            problem = TableProblem{line, table.names[table.raColumn], reason};
-            return std::nullopt;
-        }
-        const std::optional<double> dec = coordinateOf(fields[table.decColumn], "Dec", kDecRange, reason);
-        if (!dec) {
-            problem = TableProblem{line, table.names[table.decColumn], reason};
-            return std::nullopt;
-        }
-        if (table.rowStart.size() == std::numeric_limits<uint32_t>::max()) {
-            problem = TableProblem{line, {}, "more than 4294967294 rows"};
-            return std::nullopt;
-        }
-        table.rowStart.push_back(start);  // reading from here passes over any empty lines again
-        table.raDeg.push_back(*ra);
-        table.decDeg.push_back(*dec);
+    const std::string_view body = text.substr(table.bodyStart);
+    // A long table without quotes (so no field holds a line break) is read in two halves at
+    // once, split after a line end; the first problem is the first half's, if it has one.
+    const size_t splitAfter = body.size() >= kBytesForTwoReaders && body.find('"') == npos &&
+                                      std::thread::hardware_concurrency() >= 2
+                                  ? body.find('\n', body.size() / 2)
+                                  : npos;
+    const size_t lines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+    if (splitAfter == npos) {
+        if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, lines)) return std::nullopt;
+        return table;
     }
+    const size_t split = table.bodyStart + splitAfter + 1;
+    const uint64_t splitLine =
+        table.bodyLine + static_cast<uint64_t>(std::count(body.begin(), body.begin() + splitAfter + 1, '\n'));
+    TargetTable secondHalf;
+    TableProblem secondProblem;
+    bool secondRead = false;
+    const size_t secondLines = lines - static_cast<size_t>(splitLine - table.bodyLine);
+    std::thread helper(
+        [&] { secondRead = readRows(text, split, splitLine, table, secondHalf, secondProblem, secondLines); });
+    const bool firstRead =
+        readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem, lines);
+    helper.join();
+    if (!firstRead) return std::nullopt;
+    if (!secondRead) {
+        problem = secondProblem;
+        return std::nullopt;
+    }
+    if (table.rowStart.size() + secondHalf.rowStart.size() >= std::numeric_limits<uint32_t>::max()) {
+        problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
+        return std::nullopt;
+    }
+    table.rowStart.insert(table.rowStart.end(), secondHalf.rowStart.begin(), secondHalf.rowStart.end());
+    table.raDeg.insert(table.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
+    table.decDeg.insert(table.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
     return table;
 }
