@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "search/cone_search.h"
@@ -45,13 +46,13 @@ Targets mixedTargets(const Catalog& catalog, double radiusDeg, int count, uint64
     for (int i = 0; i < count; ++i) {
         if (i % 2 == 0) {
             const uint32_t n = static_cast<uint32_t>(draws.next() % kRecordCount);
-            const double offset = 1.5 * radiusDeg * draws.unit(), angle = 2 * M_PI * draws.unit();
+            const double offset = 1.5 * radiusDeg * draws.unit(), angle = 2 * std::numbers::pi * draws.unit();
             const double dec = std::clamp(starDec(catalog, n) + offset * std::sin(angle), -90.0, 90.0);
-            double ra = starRa(catalog, n) + offset * std::cos(angle) / std::max(std::cos(dec * M_PI / 180), 1e-3);
+            double ra = starRa(catalog, n) + offset * std::cos(angle) / std::max(std::cos(dec * std::numbers::pi / 180), 1e-3);
             ra = std::fmod(ra + 720, 360);
             t.add(ra, dec);
         } else {
-            t.add(360 * draws.unit(), std::asin(2 * draws.unit() - 1) * 180 / M_PI);
+            t.add(360 * draws.unit(), std::asin(2 * draws.unit() - 1) * 180 / std::numbers::pi);
         }
     }
     t.add(0, 0);
