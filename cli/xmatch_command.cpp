@@ -91,11 +91,13 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
 // Whether the text holds only printable ASCII and line ends, without quotes or tabs: then every
 // value fits every format as it is, and none needs looking at one by one.
 bool plainText(std::string_view text) {
-    unsigned notPlain = 0;
-    size_t carriageReturns = 0;
-    for (char byte : text) {
-        const unsigned char c = static_cast<unsigned char>(byte);
-        notPlain |= unsigned{c < 0x20 && c != '\n' && c != '\r'} | unsigned{c >= 0x7F} | unsigned{c == '"'};
+    // Bytes counted in blocks with plain arithmetic, which the compiler puts on vectors.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t notPlain = 0, carriageReturns = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = bytes[i];
+        notPlain += (c < 0x20) & (c != '\n') & (c != '\r');
+        notPlain += (c >= 0x7F) | (c == '"');
         carriageReturns += c == '\r';
     }
     if (notPlain != 0) return false;

@@ -25,6 +25,10 @@ std::wstring widen(const char* first, const char* last) {
 // conversion that would still not fit gives no characters rather than a cut number.
 constexpr size_t kFixedPointRoom = 340;
 constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The quick way to the same characters, for the values of a table: the value scaled by
 // 10^decimals and rounded to an integer, whose digits get the point put in. The product is off
@@ -45,8 +49,13 @@ size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int dec
     char digits[32];
     char* first = digits + sizeof digits;
     uint64_t rest = rounded;
+    while (rest >= 100) {  // two digits at a time
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
     const int wanted = decimals + 1;
-    for (int written = 0; rest != 0 || written < wanted; ++written) {
+    for (int written = static_cast<int>(digits + sizeof digits - first); rest != 0 || written < wanted; ++written) {
         *--first = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }

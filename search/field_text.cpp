@@ -26,6 +26,32 @@ std::wstring fieldTextAsRead(std::wstring_view wholeText) {
 
 namespace {
 
+// The value of plain digits with at most one point (no sign, no exponent) when it can be had
+// exactly without from_chars: up to 15 digits make an integer below 2^53, and dividing it by
+// 10^decimals (exact for up to 22 decimals) is one correctly rounded operation, so the result
+// is the correctly rounded value from_chars gives. Nothing for any other text.
+std::optional<double> quickFixedValue(const char* at, const char* end) {
+    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t digits = 0;
+    int digitCount = 0, decimals = 0;
+    bool point = false;
+    for (const char* c = at; c < end; ++c) {
+        if (*c == '.') {
+            if (point) return std::nullopt;
+            point = true;
+        } else if (*c >= '0' && *c <= '9') {
+            if (++digitCount > 15) return std::nullopt;
+            digits = digits * 10 + static_cast<uint64_t>(*c - '0');
+            decimals += point ? 1 : 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitCount == 0) return std::nullopt;
+    return static_cast<double>(digits) / kPowersOfTen[decimals];
+}
+
 // The number in text (every accepted character is ASCII), read with "," as the decimal point
 // too; the grammar of parseNumberText.
 std::optional<double> readNumber(std::string_view textAsRead, double low, double high, NumberForm form) {
@@ -52,6 +78,11 @@ std::optional<double> readNumber(std::string_view textAsRead, double low, double
     if (*at == '+' || *at == '-') negative = *at++ == '-';
     if (at == end || *at == '+' || *at == '-') return std::nullopt;
 
+    if (std::optional<double> quick = quickFixedValue(at, end)) {
+        const double value = negative ? -*quick : *quick;
+        if (!(low <= value && value <= high)) return std::nullopt;
+        return value;
+    }
     double magnitude = 0.0;
     std::from_chars_result read =
         std::from_chars(at, end, magnitude, exponent ? std::chars_format::general : std::chars_format::fixed);

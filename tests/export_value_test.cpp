@@ -11,6 +11,7 @@
 
 #include "catalog/star_record.h"
 #include "present/value_format.h"
+#include "search/field_text.h"
 #include "tests/support/sample_catalog.h"
 
 namespace {
@@ -89,6 +90,36 @@ TEST(ExportValue, DamagedIdentifierBytesGiveTheDash) {
     std::string bytes;
     appendExportValue(bytes, record, TycColumn);
     EXPECT_EQ(bytes, "\xE2\x80\x94");
+}
+
+}  // namespace
+
+namespace {
+
+// Table values read through the quick exact path give the correctly rounded value from_chars
+// gives, for numbers with up to 15 digits and beyond.
+TEST(TableNumber, IsTheCorrectlyRoundedValue) {
+    uint64_t state = 987654321;
+    for (int i = 0; i < 300000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const int digitCount = 1 + static_cast<int>(state >> 59) % 18;  // 1 to 18 digits
+        std::string text;
+        uint64_t bits = state;
+        for (int d = 0; d < digitCount; ++d) {
+            text += static_cast<char>('0' + bits % 10);
+            bits /= 10;
+            if (bits == 0) bits = state >> 7;
+        }
+        const size_t point = static_cast<size_t>(state >> 40) % (text.size() + 1);
+        if (point < text.size()) text.insert(point, ".");
+        double expected = 0;
+        const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(read.ec, std::errc{}) << text;
+        const std::optional<double> value = parseTableNumber(text, 0, 1e30);
+        ASSERT_TRUE(value.has_value()) << text;
+        ASSERT_EQ(*value, expected) << text;
+        ASSERT_EQ(*parseTableNumber("-" + text, -1e30, 0), -expected) << text;
+    }
 }
 
 }  // namespace
