@@ -36,19 +36,20 @@ def uptime():
 
 
 def timed(command, stdout_path=None):
-    """Wall seconds and peak resident set (MB) of one process, run through /usr/bin/time."""
+    """Wall seconds, peak resident set (MB) and processor seconds (user + system, every thread)
+    of one process, run through /usr/bin/time."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
         out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
         start = time.perf_counter()
-        done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command, stdout=out,
+        done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", report.name] + command, stdout=out,
                               stderr=subprocess.PIPE)
         seconds = time.perf_counter() - start
         if stdout_path:
             out.close()
         if done.returncode != 0:
             sys.exit(f"{command[0]} failed ({done.returncode}):\n{done.stderr.decode(errors='replace')}")
-        peak_kb = int(report.read().split()[-1])
-    return seconds, peak_kb / 1024
+        peak_kb, user, system = report.read().split()[-3:]
+    return seconds, int(peak_kb) / 1024, float(user) + float(system)
 
 
 def tyc_text(raw):
@@ -186,14 +187,17 @@ def main():
         for i in [i for i in differing if i not in at_radius and i not in equally_near][:5]:
             print(f"  target {i}: xmatch {xmatch_pairs.get(i)}, {name} {pairs.get(i)}")
 
-    print(f"\n{'program':32} {'wall s':>8} {'peak MB':>9}")
-    for name, (seconds, peak) in runs.items():
-        print(f"{name:32} {seconds:8.3f} {peak:9.1f}")
-    x_seconds, x_peak = runs["malvoran-cli xmatch"]
+    print(f"\n{'program':32} {'wall s':>8} {'cpu s':>8} {'peak MB':>9}")
+    for name, (seconds, peak, cpu) in runs.items():
+        print(f"{name:32} {seconds:8.3f} {cpu:8.3f} {peak:9.1f}")
+    x_seconds, x_peak, x_cpu = runs["malvoran-cli xmatch"]
     beyond = x_peak - blob_mb - input_mb
-    ratios = {name: seconds / x_seconds for name, (seconds, _) in runs.items() if name != "malvoran-cli xmatch"}
-    print(f"\nastropy / xmatch: {ratios['astropy match_to_catalog_sky']:.1f}x (target at least 10x)")
-    print(f"STILTS / xmatch:  {ratios['STILTS tmatch2']:.1f}x (target at least 20x)")
+    ratios = {name: seconds / x_seconds for name, (seconds, _, _) in runs.items() if name != "malvoran-cli xmatch"}
+    cpu_ratios = {name: cpu / x_cpu for name, (_, _, cpu) in runs.items() if name != "malvoran-cli xmatch"}
+    print(f"\nastropy / xmatch: {ratios['astropy match_to_catalog_sky']:.1f}x wall (target at least 10x), "
+          f"{cpu_ratios['astropy match_to_catalog_sky']:.1f}x processor time")
+    print(f"STILTS / xmatch:  {ratios['STILTS tmatch2']:.1f}x wall (target at least 20x), "
+          f"{cpu_ratios['STILTS tmatch2']:.1f}x processor time")
     print(f"xmatch peak beyond the catalogue and the input text: at most {beyond:.1f} MB (target at most 200 MB; "
           f"peak RSS less the sizes of both mapped files)")
 

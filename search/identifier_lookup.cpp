@@ -68,12 +68,11 @@ namespace {
 constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kLargestHip = 120404;
 
-// A Tycho key as two words; their order is not the bytes' order, but any consistent order
-// serves the binary search.
+// A Tycho key as two words.
 struct TycWords {
-    uint64_t head;
-    uint32_t tail;
-    auto operator<=>(const TycWords&) const = default;
+    uint64_t head = 0;
+    uint32_t tail = 0;
+    bool operator==(const TycWords&) const = default;
 };
 
 TycWords wordsOf(const char* key) { return TycWords{readU64(key), readU32LE(key + 8)}; }
@@ -86,36 +85,67 @@ uint32_t filterSlot(const TycWords& w) {
     return static_cast<uint32_t>(mixed >> (64 - kFilterBits));
 }
 
+// The Tycho keys of a batch in an open-addressed hash table at most three quarters full, each
+// with its number; 16 bytes a slot, so that the table stays small.
+struct TycKeyTable {
+    struct Slot {
+        uint64_t head = 0;
+        uint32_t tail = 0;
+        uint32_t key = kNoKey;  // kNoKey: empty
+    };
+    std::vector<Slot> slots;
+    uint32_t shift;
+
+    explicit TycKeyTable(size_t keys) {
+        uint32_t bits = 4;
+        while ((size_t{1} << bits) * 3 < 4 * keys + 4) ++bits;
+        slots.resize(size_t{1} << bits);
+        shift = 64 - bits;
+    }
+
+    // The number of the key; a key not yet in the table gets the next number from *count, or
+    // kNoKey when count is nullptr.
+    uint32_t keyOf(const TycWords& words, uint32_t* count) {
+        const uint64_t mixed = (words.head ^ (uint64_t{words.tail} << 29)) * 0xC2B2AE3D27D4EB4Full;
+        for (size_t at = mixed >> shift;; at = (at + 1) & (slots.size() - 1)) {
+            Slot& slot = slots[at];
+            if (slot.key == kNoKey) {
+                if (count == nullptr) return kNoKey;
+                slot = Slot{words.head, words.tail, (*count)++};
+                return slot.key;
+            }
+            if (slot.head == words.head && slot.tail == words.tail) return slot.key;
+        }
+    }
+};
+
 }  // namespace
 
 std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
     // The distinct identifiers of the batch, numbered: Hipparcos numbers by a table indexed by
-    // the number, Tycho keys in a sorted list.
+    // the number, Tycho keys in a hash table with a bit filter in front.
     std::vector<uint32_t> keyOfHip(kLargestHip + 1, kNoKey);
-    std::vector<std::pair<TycWords, uint32_t>> tycKeys;  // key, then its number
     std::vector<uint32_t> keyOfQuery(queries.size());
     uint32_t keyCount = 0;
-    for (const IdQuery& q : queries)
-        if (q.kind == IdKind::Hip && keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
-    for (const IdQuery& q : queries)
-        if (q.kind == IdKind::Tyc) tycKeys.emplace_back(wordsOf(q.tycKey.data()), 0);
-    std::sort(tycKeys.begin(), tycKeys.end());
-    tycKeys.erase(std::unique(tycKeys.begin(), tycKeys.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  tycKeys.end());
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const IdQuery& q = queries[i];
+        if (q.kind != IdKind::Hip) continue;
+        if (keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
+        keyOfQuery[i] = keyOfHip[q.hipNumber];
+    }
+    const size_t tycQueries = static_cast<size_t>(
+        std::count_if(queries.begin(), queries.end(), [](const IdQuery& q) { return q.kind == IdKind::Tyc; }));
+    TycKeyTable tycKeys(tycQueries);
     std::vector<uint64_t> filter((size_t{1} << kFilterBits) / 64, 0);
-    for (auto& [words, key] : tycKeys) {
-        key = keyCount++;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const IdQuery& q = queries[i];
+        if (q.kind != IdKind::Tyc) continue;
+        const TycWords words = wordsOf(q.tycKey.data());
+        keyOfQuery[i] = tycKeys.keyOf(words, &keyCount);
         const uint32_t slot = filterSlot(words);
         filter[slot / 64] |= uint64_t{1} << (slot % 64);
     }
-    auto tycKeyOf = [&](const TycWords& words) {
-        auto at = std::lower_bound(tycKeys.begin(), tycKeys.end(), std::make_pair(words, uint32_t{0}));
-        return at != tycKeys.end() && at->first == words ? at->second : kNoKey;
-    };
-    for (size_t i = 0; i < queries.size(); ++i)
-        keyOfQuery[i] = queries[i].kind == IdKind::Hip ? keyOfHip[queries[i].hipNumber]
-                                                       : tycKeyOf(wordsOf(queries[i].tycKey.data()));
+    auto tycKeyOf = [&](const TycWords& words) { return tycKeys.keyOf(words, nullptr); };
 
     // The one pass: (key, record) for every record that carries a key, in record order.
     std::vector<IdentifierHit> keyHits;  // query holds the key
