@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "search/large_pages.h"
 
@@ -66,6 +67,8 @@ MatchList findByIdentifier(const Catalog& catalog, const IdQuery& query) {
 namespace {
 
 constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
+// From this many queries on, two threads share the pass.
+constexpr size_t kQueriesForTwoReaders = 1000;
 constexpr uint32_t kLargestHip = 120404;
 
 // A Tycho key as two words.
@@ -147,22 +150,36 @@ std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<c
     }
     auto tycKeyOf = [&](const TycWords& words) { return tycKeys.keyOf(words, nullptr); };
 
-    // The one pass: (key, record) for every record that carries a key, in record order.
+    // The one pass: (key, record) for every record that carries a key, in record order. A
+    // long batch has the records read by two threads, each over half of them; their lists
+    // follow one another.
+    auto pass = [&](uint32_t first, uint32_t end, std::vector<IdentifierHit>& found) {
+        const StarRecord* records = catalog.records;
+        for (uint32_t n = first; n < end; ++n) {
+            const StarRecord* r = records + n;
+            const uint32_t hip = readU32LE(&r->hip);
+            if (hip != 0 && hip <= kLargestHip && keyOfHip[hip] != kNoKey)
+                found.push_back({keyOfHip[hip], n, readRecord(r)});
+            const TycWords words = wordsOf(r->tyc);
+            const uint32_t slot = filterSlot(words);
+            if (filter[slot / 64] >> (slot % 64) & 1) {
+                const uint32_t key = tycKeyOf(words);
+                if (key != kNoKey) found.push_back({key, n, readRecord(r)});
+            }
+        }
+    };
     std::vector<IdentifierHit> keyHits;  // query holds the key
     // Most identifiers name one star or two; room for more is made as the pass finds them.
     reserveWithLargePages(keyHits, queries.size() + queries.size() / 4);
-    const StarRecord* records = catalog.records;
-    for (uint32_t n = 0; n < kRecordCount; ++n) {
-        const StarRecord* r = records + n;
-        const uint32_t hip = readU32LE(&r->hip);
-        if (hip != 0 && hip <= kLargestHip && keyOfHip[hip] != kNoKey)
-            keyHits.push_back({keyOfHip[hip], n, readRecord(r)});
-        const TycWords words = wordsOf(r->tyc);
-        const uint32_t slot = filterSlot(words);
-        if (filter[slot / 64] >> (slot % 64) & 1) {
-            const uint32_t key = tycKeyOf(words);
-            if (key != kNoKey) keyHits.push_back({key, n, readRecord(r)});
-        }
+    if (queries.size() < kQueriesForTwoReaders || std::thread::hardware_concurrency() < 2) {
+        pass(0, kRecordCount, keyHits);
+    } else {
+        std::vector<IdentifierHit> secondHalf;
+        reserveWithLargePages(secondHalf, queries.size() / 2 + queries.size() / 4);
+        std::thread helper([&] { pass(kRecordCount / 2, kRecordCount, secondHalf); });
+        pass(0, kRecordCount / 2, keyHits);
+        helper.join();
+        keyHits.insert(keyHits.end(), secondHalf.begin(), secondHalf.end());
     }
 
     // The records of each key, still in record order, then each query's in query order.
