@@ -2,6 +2,7 @@
 // catalogue in one go, and written with each target's own columns before its star's.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,20 +92,26 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
 // Whether the text holds only printable ASCII and line ends, without quotes or tabs: then every
 // value fits every format as it is, and none needs looking at one by one.
 bool plainText(std::string_view text) {
-    // Bytes counted in blocks with plain arithmetic, which the compiler puts on vectors.
+    // Blocks of bytes with one-byte arithmetic, which the compiler puts on vectors.
+    constexpr size_t kBlock = 64;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t notPlain = 0, carriageReturns = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = bytes[i];
-        notPlain += (c < 0x20) & (c != '\n') & (c != '\r');
-        notPlain += (c >= 0x7F) | (c == '"');
-        carriageReturns += c == '\r';
+    const size_t size = text.size();
+    unsigned char notPlain = 0;
+    for (size_t i = 0; i < size; i += kBlock) {
+        const size_t end = std::min(size, i + kBlock);
+        for (size_t k = i; k < end; ++k) {
+            const unsigned char c = bytes[k];
+            notPlain |= static_cast<unsigned char>(((c < 0x20) & (c != '\n') & (c != '\r')) | (c >= 0x7F) | (c == '"'));
+        }
+        if (notPlain) return false;
     }
-    if (notPlain != 0) return false;
     // A carriage return is a line end only before a line feed.
-    size_t lineEnds = 0;
-    for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++lineEnds;
-    return lineEnds == carriageReturns;
+    for (const void* at = std::memchr(bytes, '\r', size); at != nullptr;) {
+        const size_t i = static_cast<size_t>(static_cast<const unsigned char*>(at) - bytes);
+        if (i + 1 >= size || bytes[i + 1] != '\n') return false;
+        at = std::memchr(bytes + i + 1, '\r', size - i - 1);
+    }
+    return true;
 }
 
 // The target columns as the output declares them. Every name and value has been read; the
