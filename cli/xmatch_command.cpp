@@ -197,13 +197,19 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
     std::vector<TableField> fields;
     RowCells row;
     uint64_t line = 0;
-    auto pairAt = [&](size_t k) -> const TargetMatch& { return matched.pairs[matched.order[k]]; };
-    const size_t pairCount = matched.order.size();
+    auto pairAt = [&](size_t k) -> const TargetMatch& { return matched[k]; };
+    const size_t pairCount = matched.size();
     // The first pair of a target at or after `first`.
-    size_t next = static_cast<size_t>(
-        std::partition_point(matched.order.begin(), matched.order.end(),
-                             [&](uint32_t i) { return matched.pairs[i].target < first; }) -
-        matched.order.begin());
+    size_t next = 0;
+    for (size_t step = pairCount; step > 0;) {  // binary search over the order
+        const size_t half = step / 2;
+        if (matched[next + half].target < first) {
+            next += half + 1;
+            step -= half + 1;
+        } else {
+            step = half;
+        }
+    }
     auto startRow = [&] {
         clearRow(row);
         for (const TableField& field : fields) {
@@ -309,7 +315,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         // Room for the half's rows, reserved at once: its targets' text and the star columns.
         const size_t half = targetCount / 2;
         const size_t halfText = text.size() - table->rowStart[half];
-        const size_t halfPairs = matched.order.size() / 2 + 1;
+        const size_t halfPairs = matched.size() / 2 + 1;
         secondHalf.pending.reserve(halfText + halfPairs * 128 + (o.keepUnmatched ? half * 16 : 0));
         preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
         std::thread helper([&] { writeTargetRows(secondHalf, source, targetCount / 2, targetCount, nullptr); });

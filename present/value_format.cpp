@@ -109,6 +109,17 @@ bool readInt(const char*& at, int& value) {
 // The three numbers of the record's 12 tyc bytes, read as "%d %d %d" reads them; false when
 // they do not read as three numbers.
 bool readTycParts(const StarRecord& record, int (&parts)[3]) {
+    // The layout every converted record has, "dddd ddddd d", read at once; anything else goes
+    // through the general reading below, which gives the same numbers for this layout too.
+    const char* t = record.tyc;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (t[4] == ' ' && t[10] == ' ' && digit(t[0]) && digit(t[1]) && digit(t[2]) && digit(t[3]) && digit(t[5]) &&
+        digit(t[6]) && digit(t[7]) && digit(t[8]) && digit(t[9]) && digit(t[11])) {
+        parts[0] = ((t[0] - '0') * 10 + (t[1] - '0')) * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+        parts[1] = (((t[5] - '0') * 10 + (t[6] - '0')) * 10 + (t[7] - '0')) * 100 + (t[8] - '0') * 10 + (t[9] - '0');
+        parts[2] = t[11] - '0';
+        return true;
+    }
     // The terminator after the 12 bytes keeps the reading inside the field, away from hip.
     char text[13];
     std::memcpy(text, record.tyc, 12);

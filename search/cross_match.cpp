@@ -302,38 +302,38 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
     for (std::thread& helper : helpers) helper.join();
     if (progress) progress(totalWork, totalWork);
 
-    // The workers' pairs one after another; then the order to read them in.
+    // The workers' lists stay where they are; the order says where to read each pair.
     CrossMatchResult result;
-    std::vector<TargetMatch>& found = result.pairs;
     size_t pairCount = 0;
-    for (const WorkerPairs& worker : workers) pairCount += worker.found.size();
-    reserveWithLargePages(found, pairCount);
-    std::vector<uint32_t> firstPairOf(workerCount);
-    for (unsigned w = 0; w < workerCount; ++w) {
-        firstPairOf[w] = static_cast<uint32_t>(found.size());
-        found.insert(found.end(), workers[w].found.begin(), workers[w].found.end());
-        std::vector<TargetMatch>().swap(workers[w].found);
+    for (WorkerPairs& worker : workers) {
+        pairCount += worker.found.size();
+        result.lists.push_back(std::move(worker.found));
     }
+    const auto& lists = result.lists;
+    auto pairAt = [&](PairPlace p) -> const TargetMatch& { return lists[p.list][p.index]; };
     if (!settings.everyStar) {
         reserveWithLargePages(result.order, targetCount);
         for (size_t t = 0; t < targetCount; ++t) {
-            uint32_t best = kNoRecord;
+            PairPlace best{kNoRecord, kNoRecord};
             for (unsigned w = 0; w < workerCount; ++w) {
                 const uint32_t slot = workers[w].slotOfTarget[t];
                 if (slot == kNoRecord) continue;
-                const uint32_t at = firstPairOf[w] + slot;
-                if (best == kNoRecord || matchLess(found[at].match, found[best].match)) best = at;
+                const PairPlace here{w, slot};
+                if (best.list == kNoRecord || matchLess(pairAt(here).match, pairAt(best).match)) best = here;
             }
-            if (best != kNoRecord) result.order.push_back(best);
+            if (best.list != kNoRecord) result.order.push_back(best);
         }
         return result;
     }
     // Target order first; a target's own pairs, which came cell by cell, nearest first.
-    reserveWithLargePages(result.order, found.size());
-    for (uint32_t i = 0; i < found.size(); ++i) result.order.push_back(i);
-    std::sort(result.order.begin(), result.order.end(), [&](uint32_t a, uint32_t b) {
-        if (found[a].target != found[b].target) return found[a].target < found[b].target;
-        return matchLess(found[a].match, found[b].match);
+    reserveWithLargePages(result.order, pairCount);
+    for (uint32_t w = 0; w < workerCount; ++w)
+        for (uint32_t i = 0; i < lists[w].size(); ++i) result.order.push_back(PairPlace{w, i});
+    std::sort(result.order.begin(), result.order.end(), [&](PairPlace a, PairPlace b) {
+        const TargetMatch& x = pairAt(a);
+        const TargetMatch& y = pairAt(b);
+        if (x.target != y.target) return x.target < y.target;
+        return matchLess(x.match, y.match);
     });
     return result;
 }

@@ -33,10 +33,20 @@ struct TargetMatch {
 // Called now and then with the work done so far out of the whole.
 using ProgressReport = std::function<void(uint64_t done, uint64_t total)>;
 
-// The pairs as found, and the order to read them in.
+// Where a pair is kept: which list, and where in it.
+struct PairPlace {
+    uint32_t list;
+    uint32_t index;
+};
+
+// The pairs as the threads found them, and the order to read them in.
 struct CrossMatchResult {
-    std::vector<TargetMatch> pairs;  // in no particular order
-    std::vector<uint32_t> order;     // indices into pairs: target order, nearest first within a target
+    std::vector<std::vector<TargetMatch>> lists;  // one per thread, in no particular order
+    std::vector<PairPlace> order;                  // target order, nearest first within a target
+
+    size_t size() const { return order.size(); }
+    // Pair k in that order.
+    const TargetMatch& operator[](size_t k) const { return lists[order[k].list][order[k].index]; }
 };
 
 // Every pair within the radius (the nearest star of each target unless everyStar), in target

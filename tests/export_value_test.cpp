@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,15 @@ TEST(ExportValue, EveryRecordOfTheSampleSkyReadsAsFormatCellGivesIt) {
             appendExportValue(bytes, record, kind);
             ASSERT_EQ(bytes, narrow(formatCell(rows, 0, kind, FormatMode::Export))) << "record " << n << ", kind " << kind;
         }
+        // The identifier as "%d %d %d" reads the 12 bytes.
+        char tyc[13] = {};
+        std::memcpy(tyc, record.tyc, 12);
+        int parts[3];
+        ASSERT_EQ(std::sscanf(tyc, "%d %d %d", &parts[0], &parts[1], &parts[2]), 3) << n;
+        bytes.clear();
+        appendExportValue(bytes, record, TycColumn);
+        ASSERT_EQ(bytes, "TYC " + std::to_string(parts[0]) + "-" + std::to_string(parts[1]) + "-" +
+                             std::to_string(parts[2])) << n;
         // And the positions as the general conversion writes them.
         ASSERT_EQ(exportNumber(static_cast<double>(record.raE8) * kE8ToDeg, 8),
                   toCharsFixed(static_cast<double>(record.raE8) * kE8ToDeg, 8));
