@@ -311,30 +311,34 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
                                       std::thread::hardware_concurrency() >= 2
                                   ? body.find('\n', body.size() / 2)
                                   : npos;
-    const size_t lines = static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+    // Room for as many rows as the text could hold (four bytes make the shortest row); only
+    // the part that rows fill is ever touched.
+    const size_t room = body.size() / 4 + 1;
     if (splitAfter == npos) {
-        if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, lines)) return std::nullopt;
+        if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, room)) return std::nullopt;
         return table;
     }
     const size_t split = table.bodyStart + splitAfter + 1;
-    const uint64_t splitLine =
-        table.bodyLine + static_cast<uint64_t>(std::count(body.begin(), body.begin() + splitAfter + 1, '\n'));
+    // The second half counts its lines from 0; a problem there gets the first half's lines
+    // added, counted only then.
     TargetTable secondHalf;
     TableProblem secondProblem;
     bool secondRead = false;
-    const size_t secondLines = lines - static_cast<size_t>(splitLine - table.bodyLine);
-    std::thread helper(
-        [&] { secondRead = readRows(text, split, splitLine, table, secondHalf, secondProblem, secondLines); });
-    const bool firstRead =
-        readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem, lines);
+    std::thread helper([&] {
+        secondRead = readRows(text, split, 0, table, secondHalf, secondProblem, (text.size() - split) / 4 + 1);
+    });
+    const bool firstRead = readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem, room);
     helper.join();
     if (!firstRead) return std::nullopt;
-    if (!secondRead) {
-        problem = secondProblem;
-        return std::nullopt;
-    }
-    if (table.rowStart.size() + secondHalf.rowStart.size() >= std::numeric_limits<uint32_t>::max()) {
-        problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
+    if (!secondRead || table.rowStart.size() + secondHalf.rowStart.size() >= std::numeric_limits<uint32_t>::max()) {
+        const uint64_t splitLine =
+            table.bodyLine + static_cast<uint64_t>(std::count(body.begin(), body.begin() + splitAfter + 1, '\n'));
+        if (secondRead) {
+            problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
+        } else {
+            problem = secondProblem;
+            problem.line += splitLine;
+        }
         return std::nullopt;
     }
     table.rowStart.insert(table.rowStart.end(), secondHalf.rowStart.begin(), secondHalf.rowStart.end());
