@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 
 #include "catalog/sky_cell.h"
@@ -206,6 +207,15 @@ unsigned workersFor(const CrossMatchSettings& settings, size_t targetCount) {
     return targetCount >= kTargetsForTwoWorkers && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 
+// Runs work(w) for every worker w, the first on the calling thread, and waits for all.
+template <class Work>
+void onWorkers(unsigned count, Work work) {
+    std::vector<std::thread> helpers;
+    for (unsigned w = 1; w < count; ++w) helpers.emplace_back(work, w);
+    work(0u);
+    for (std::thread& helper : helpers) helper.join();
+}
+
 // The largest total proper motion in the catalogue, in mas/yr; absent or not finite ones
 // count as none, as positionAtEpoch leaves those stars in place.
 double largestProperMotion(const Catalog& catalog) {
@@ -234,33 +244,48 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
     const std::array<double, kBandCount> reachWidths = raHalfWidths(reachDeg);
     const std::array<double, kBandCount> windowWidths = raHalfWidths(test.windowRadiusDeg);
 
-    // Each target filed under the cells it reaches, as (cell << 32 | target), in target order;
-    // then put in cell order by a counting sort, each with what its tests read. Memory is
-    // touched as little as may be: every new page costs more than the work done on it.
-    std::vector<uint64_t> filed;
-    reserveWithLargePages(filed, targetCount + targetCount / 8);
-    for (size_t t = 0; t < targetCount; ++t)
-        fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reachDeg, reachWidths, filed);
+    // Each target filed under the cells it reaches, as (cell << 32 | target); then put in
+    // cell order by a counting sort, each with what its tests read. The workers file a share
+    // of the targets each and put them in place together: within a cell, the first worker's
+    // come first, so the order is the one a single worker gives. Memory is touched as little
+    // as may be: every new page costs more than the work done on it.
+    const unsigned workerCount = workersFor(settings, targetCount);
+    std::vector<std::vector<uint64_t>> filedBy(workerCount);
+    std::vector<std::vector<uint32_t>> countBy(workerCount, std::vector<uint32_t>(kCellCount, 0));
+    onWorkers(workerCount, [&](unsigned w) {
+        const size_t first = targetCount * w / workerCount, end = targetCount * (w + 1) / workerCount;
+        std::vector<uint64_t>& filed = filedBy[w];
+        reserveWithLargePages(filed, (end - first) + (end - first) / 8);
+        for (size_t t = first; t < end; ++t)
+            fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reachDeg, reachWidths, filed);
+        for (uint64_t entry : filed) ++countBy[w][entry >> 32];
+    });
     std::vector<uint32_t> cellFirst(kCellCount + 1, 0);
-    for (uint64_t entry : filed) ++cellFirst[(entry >> 32) + 1];
-    for (uint32_t c = 1; c <= kCellCount; ++c) cellFirst[c] += cellFirst[c - 1];
-    std::vector<FiledTarget> byCell;
-    reserveWithLargePages(byCell, filed.size());
-    byCell.resize(filed.size());
-    {
-        std::vector<uint32_t> next(cellFirst.begin(), cellFirst.end() - 1);
-        for (uint64_t entry : filed) {
+    std::vector<std::vector<uint32_t>> nextBy(workerCount, std::vector<uint32_t>(kCellCount));
+    for (uint32_t c = 0; c < kCellCount; ++c) {
+        uint32_t at = cellFirst[c];
+        for (unsigned w = 0; w < workerCount; ++w) {
+            nextBy[w][c] = at;
+            at += countBy[w][c];
+        }
+        cellFirst[c + 1] = at;
+    }
+    const uint64_t totalWork = cellFirst[kCellCount];
+    // Left without a first value: every entry is written once below.
+    std::unique_ptr<FiledTarget[]> byCell(new FiledTarget[totalWork]);
+    preferLargePages(byCell.get(), totalWork * sizeof(FiledTarget));
+    onWorkers(workerCount, [&](unsigned w) {
+        std::vector<uint32_t>& next = nextBy[w];
+        for (uint64_t entry : filedBy[w]) {
             const uint32_t t = static_cast<uint32_t>(entry);
             byCell[next[entry >> 32]++] = FiledTarget{raDeg[t], decDeg[t], windowWidths[bandOfDec(decDeg[t])], t};
         }
-    }
-    const uint64_t totalWork = filed.size();
-    std::vector<uint64_t>().swap(filed);
+        std::vector<uint64_t>().swap(filedBy[w]);
+    });
 
-    // The cells are shared out between the workers in two runs of about equal work; each
-    // worker keeps its own pairs (for the nearest star alone, each target's best so far,
-    // found through its own slotOfTarget), which are merged after.
-    const unsigned workerCount = workersFor(settings, targetCount);
+    // The cells are shared out between the workers in runs of about equal work; each worker
+    // keeps its own pairs (for the nearest star alone, each target's best so far, found
+    // through its own slotOfTarget), which are merged after.
     std::vector<uint32_t> firstCellOf(workerCount + 1, kCellCount);
     firstCellOf[0] = 0;
     for (unsigned w = 1; w < workerCount; ++w) {
@@ -296,10 +321,7 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
             if (w == 0 && progress) progress(workDone.load(), totalWork);
         }
     };
-    std::vector<std::thread> helpers;
-    for (unsigned w = 1; w < workerCount; ++w) helpers.emplace_back(runWorker, w);
-    runWorker(0);
-    for (std::thread& helper : helpers) helper.join();
+    onWorkers(workerCount, runWorker);
     if (progress) progress(totalWork, totalWork);
 
     // The workers' lists stay where they are; the order says where to read each pair.
