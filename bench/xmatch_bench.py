@@ -65,6 +65,12 @@ def offset_positions(ra, dec, distance_deg, angle):
     return np.degrees(ra2) % 360.0, np.degrees(dec2)
 
 
+def stilts_command(targets_csv, catalog_fits, out):
+    return ["stilts", "tmatch2", f"in1={targets_csv}", "ifmt1=csv", f"in2={catalog_fits}", "ifmt2=fits",
+            "matcher=sky", "values1=ra dec", "values2=ra dec", f"params={RADIUS_ARCSEC}", "find=best1",
+            "join=1and2", "ocmd=keepcols 'id record Separation'", f"out={out}", "ofmt=csv"]
+
+
 ASTROPY_MATCH = r"""
 import sys
 import numpy as np
@@ -91,6 +97,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build/native")
     parser.add_argument("--targets", type=int, default=1_000_000)
+    parser.add_argument("--repeats", type=int, default=3, help="runs of each program; the quickest counts")
     parser.add_argument("--work", default=None, help="folder for the generated files (default: BUILD/xmatch-bench)")
     args = parser.parse_args()
     cli = os.path.join(args.build, "cli", "malvoran-cli")
@@ -129,17 +136,23 @@ def main():
         from astropy.table import Table
         Table({"ra": ra, "dec": dec, "record": np.arange(len(stars), dtype=np.int32)}).write(catalog_fits)
 
-    runs = {}
+    # Each program runs REPEATS times, in turn, on the same file; the quickest run of each counts
+    # (the machine may be shared, and a run can be held up by others).
     xmatch_out = os.path.join(work, "xmatch.tsv")
-    runs["malvoran-cli xmatch"] = timed([cli, "xmatch", "--radius", str(RADIUS_ARCSEC), targets_csv], xmatch_out)
     astropy_out = os.path.join(work, "astropy.csv")
-    runs["astropy match_to_catalog_sky"] = timed(
-        ["/usr/bin/python3", "-c", ASTROPY_MATCH, targets_csv, blob, astropy_out, str(RADIUS_ARCSEC)])
     stilts_out = os.path.join(work, "stilts.csv")
-    runs["STILTS tmatch2"] = timed(
-        ["stilts", "tmatch2", f"in1={targets_csv}", "ifmt1=csv", f"in2={catalog_fits}", "ifmt2=fits",
-         "matcher=sky", "values1=ra dec", "values2=ra dec", f"params={RADIUS_ARCSEC}", "find=best1",
-         "join=1and2", "ocmd=keepcols 'id record Separation'", f"out={stilts_out}", "ofmt=csv"])
+    commands = {
+        "malvoran-cli xmatch": ([cli, "xmatch", "--radius", str(RADIUS_ARCSEC), targets_csv], xmatch_out),
+        "astropy match_to_catalog_sky": (
+            ["/usr/bin/python3", "-c", ASTROPY_MATCH, targets_csv, blob, astropy_out, str(RADIUS_ARCSEC)], None),
+        "STILTS tmatch2": (stilts_command(targets_csv, catalog_fits, stilts_out), None),
+    }
+    runs = {}
+    for _ in range(args.repeats):
+        for name, (command, out) in commands.items():
+            result = timed(command, out)
+            if name not in runs or result[0] < runs[name][0]:
+                runs[name] = result
 
     # The pairs each found, as (target id, record) with the separation.
     tyc_of_record = {}
@@ -187,7 +200,8 @@ def main():
         for i in [i for i in differing if i not in at_radius and i not in equally_near][:5]:
             print(f"  target {i}: xmatch {xmatch_pairs.get(i)}, {name} {pairs.get(i)}")
 
-    print(f"\n{'program':32} {'wall s':>8} {'cpu s':>8} {'peak MB':>9}")
+    print(f"\nquickest of {args.repeats} runs each:")
+    print(f"{'program':32} {'wall s':>8} {'cpu s':>8} {'peak MB':>9}")
     for name, (seconds, peak, cpu) in runs.items():
         print(f"{name:32} {seconds:8.3f} {cpu:8.3f} {peak:9.1f}")
     x_seconds, x_peak, x_cpu = runs["malvoran-cli xmatch"]
