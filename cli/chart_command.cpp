@@ -1,9 +1,10 @@
-// The chart command: reading its values, drawing the chart and writing it out.
-#include "cli/chart_command.h"
-
+// malvoran-cli chart: reading its values, drawing the finder chart of the cone as SVG and
+// writing it to standard output or a file.
 #include <optional>
 #include <system_error>
 
+#include "cli/command_support.h"
+#include "cli/commands.h"
 #include "cli/utf8.h"
 #include "present/field_messages.h"
 #include "present/finder_chart.h"
@@ -12,17 +13,7 @@
 
 namespace {
 
-constexpr FieldRange kEpochRange{1000.0, 3000.0};
 constexpr int kMostLabels = 100;
-
-void writeText(std::FILE* stream, std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stream); }
-
-int badOption(std::FILE* err, std::string_view reason) {
-    writeText(err, "malvoran-cli: ");
-    writeText(err, reason);
-    writeText(err, "\n");
-    return kExitBadInput;
-}
 
 // A whole number from 0 to kMostLabels, digits only.
 std::optional<int> readLabelCount(std::wstring_view text) {
@@ -54,28 +45,16 @@ bool writeChart(std::FILE* stream, const Catalog& catalog, const MatchList& matc
 
 }  // namespace
 
-ChartOptionReading readChartOption(const std::vector<CliArgument>& arguments, size_t& i, ChartOptions& options,
-                                   std::string& reason) {
-    const std::wstring& text = arguments[i].text;
-    if (text == L"--dark") {
-        options.dark = true;
-        return ChartOptionReading::Read;
-    }
-    const CliArgument** slot = text == L"--output" ? &options.output
-                               : text == L"--epoch" ? &options.epoch
-                               : text == L"--labels" ? &options.labels
-                                                     : nullptr;
-    if (slot == nullptr) return ChartOptionReading::NotAChartOption;
-    if (i + 1 == arguments.size()) {
-        reason = toUtf8(text) + (slot == &options.output ? " needs a FILE" : slot == &options.epoch ? " needs a YEAR" : " needs a number N");
-        return ChartOptionReading::MissingValue;
-    }
-    *slot = &arguments[++i];
-    return ChartOptionReading::Read;
-}
+int runChartCommand(const CliRequest& request, const CliStreams& streams) {
+    std::FILE* out = streams.out;
+    std::FILE* err = streams.err;
+    const std::vector<const CliArgument*>& operands = request.operands;
+    if (operands.size() != 3) return usageError(err, "chart takes RA DEC RADIUS");
+    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), err);
+    if (!catalog) return kExitNoCatalog;
+    const CliArgument* const labels = optionValue(request, L"--labels");
+    const CliArgument* const output = optionValue(request, L"--output");
 
-int runChartCommand(const Catalog& catalog, const std::vector<const CliArgument*>& operands,
-                    const ChartOptions& options, std::FILE* out, std::FILE* err) {
     const QueryTexts texts{operands[0]->text, operands[1]->text, operands[2]->text, {}};
     const QueryReading reading = readSearchQuery(SearchMode::SkyRegion, texts);
     if (!reading.query) {
@@ -83,41 +62,40 @@ int runChartCommand(const Catalog& catalog, const std::vector<const CliArgument*
         return kExitBadInput;
     }
 
-    FinderChartRequest request;
-    request.raDeg = reading.query->raDeg;
-    request.decDeg = reading.query->decDeg;
-    request.radiusDeg = reading.query->radiusDeg;
-    request.dark = options.dark;
-    if (options.epoch != nullptr) {
-        request.epochYear = parseNumberFieldText(options.epoch->text, kEpochRange.lowDeg, kEpochRange.highDeg);
-        if (!request.epochYear) return badOption(err, "--epoch takes a year from 1000 to 3000, such as 2025.5");
-    }
-    if (options.labels != nullptr) {
-        const std::optional<int> count = readLabelCount(options.labels->text);
-        if (!count) return badOption(err, "--labels takes a whole number from 0 to 100");
-        request.labelCount = *count;
+    FinderChartRequest chart;
+    chart.raDeg = reading.query->raDeg;
+    chart.decDeg = reading.query->decDeg;
+    chart.radiusDeg = reading.query->radiusDeg;
+    chart.dark = hasOption(request, L"--dark");
+    bool refused = false;
+    chart.epochYear = epochOption(request, err, refused);
+    if (refused) return kExitBadInput;
+    if (labels != nullptr) {
+        const std::optional<int> count = readLabelCount(labels->text);
+        if (!count) return usageError(err, "--labels takes a whole number from 0 to 100, not " + toUtf8(labels->text));
+        chart.labelCount = *count;
     }
 
-    const MatchList matches = runQuery(catalog, *reading.query);
-    if (options.output == nullptr) {
-        if (writeChart(out, catalog, matches, request)) return kExitResults;
+    const MatchList matches = runQuery(*catalog, *reading.query);
+    if (output == nullptr) {
+        if (writeChart(out, *catalog, matches, chart)) return kExitResults;
         writeText(err, "malvoran-cli: cannot write the chart\n");
         return kExitWriteFailed;
     }
-    const std::string name = toUtf8(options.output->text);
+    const std::string name = toUtf8(output->text);
     std::error_code ignored;
-    const bool existed = std::filesystem::exists(options.output->path, ignored);
-    std::FILE* file = openForWriting(options.output->path);
+    const bool existed = std::filesystem::exists(output->path, ignored);
+    std::FILE* file = openForWriting(output->path);
     if (file == nullptr) {
         writeText(err, "malvoran-cli: cannot create " + name + "\n");
         return kExitWriteFailed;
     }
-    const bool written = writeChart(file, catalog, matches, request);
+    const bool written = writeChart(file, *catalog, matches, chart);
     if (std::fclose(file) == 0 && written) return kExitResults;
     // No half chart is left behind: a file this run created goes again. Anything that was there
     // before (a device, a pipe, an older chart) stays.
-    if (!existed && std::filesystem::is_regular_file(options.output->path, ignored))
-        std::filesystem::remove(options.output->path, ignored);
+    if (!existed && std::filesystem::is_regular_file(output->path, ignored))
+        std::filesystem::remove(output->path, ignored);
     writeText(err, "malvoran-cli: cannot write the chart to " + name + "\n");
     return kExitWriteFailed;
 }

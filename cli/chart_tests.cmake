@@ -59,9 +59,9 @@ malvoran_cli_test(chart_bad_declination EXIT 2 STDERR dec_message.txt ARGS chart
 malvoran_cli_test(chart_bad_radius EXIT 2 STDERR radius_message.txt ARGS chart 56.75 24.12 5,01 --epoch 1)
 
 # The options' values, and options without one.
-malvoran_cli_test(chart_epoch_out_of_range EXIT 2 STDERR_CONTAINS "--epoch takes a year from 1000 to 3000"
+malvoran_cli_test(chart_epoch_out_of_range EXIT 2 STDERR_CONTAINS "--epoch takes a YEAR from 1000 to 3000"
                   ARGS chart 56.75 24.12 0.35 --epoch 3000.5)
-malvoran_cli_test(chart_epoch_not_a_number EXIT 2 STDERR_CONTAINS "--epoch takes a year"
+malvoran_cli_test(chart_epoch_not_a_number EXIT 2 STDERR_CONTAINS "--epoch takes a YEAR"
                   ARGS chart 56.75 24.12 0.35 --epoch J2000)
 malvoran_cli_test(chart_labels_too_many EXIT 2 STDERR_CONTAINS "--labels takes a whole number from 0 to 100"
                   ARGS chart 56.75 24.12 0.35 --labels 101)
@@ -76,9 +76,9 @@ malvoran_cli_test(chart_epoch_without_year EXIT 2 STDERR_CONTAINS "--epoch needs
 malvoran_cli_test(chart_labels_without_number EXIT 2 STDERR_CONTAINS "--labels needs a number N"
                   ARGS chart 56.75 24.12 0.35 --labels)
 malvoran_cli_test(chart_too_few_values EXIT 2 STDERR_CONTAINS "chart takes RA DEC RADIUS" ARGS chart 56.75 24.12)
-malvoran_cli_test(chart_options_on_cone EXIT 2 STDERR_CONTAINS "--output, --epoch, --labels and --dark go with chart"
+malvoran_cli_test(chart_options_on_cone EXIT 2 STDERR_CONTAINS "--dark does not apply to cone"
                   ARGS cone 56.75 24.12 0.35 --dark)
-malvoran_cli_test(chart_in_the_help EXIT 0 STDOUT_CONTAINS "chart RA DEC RADIUS  the stars of the same cone" ARGS --help)
+malvoran_cli_test(chart_in_the_help EXIT 0 STDOUT_CONTAINS "chart RA DEC RADIUS a finder chart of the same cone" ARGS --help)
 
 # Failures: a catalogue that cannot serve, a file that cannot be made, a full device.
 malvoran_cli_test(chart_catalog_empty EXIT 3 STDERR_CONTAINS "is not a catalog blob"

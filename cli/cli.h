@@ -1,4 +1,4 @@
-// malvoran-cli: the two searches from the command line, printing the table "Copy table" gives.
+// malvoran-cli: the searches from the command line, printing tables other programs read.
 #pragma once
 
 #include <cstdio>
@@ -13,12 +13,21 @@ struct CliArgument {
     std::filesystem::path path;
 };
 
+// The program's standard streams, all in binary mode, and whether stderr is a terminal (a
+// progress bar is drawn only there).
+struct CliStreams {
+    std::FILE* in;
+    std::FILE* out;
+    std::FILE* err;
+    bool errIsTerminal = false;
+};
+
 // Exit statuses.
 inline constexpr int kExitResults = 0;      // the table was printed, possibly the header alone
 inline constexpr int kExitWriteFailed = 1;  // the table could not be written
 inline constexpr int kExitBadInput = 2;     // usage error, or a value the dialog would refuse
 inline constexpr int kExitNoCatalog = 3;    // the catalogue cannot be used
 
-// Runs the command given by the arguments (the program name excluded): the table goes to out
-// as UTF-8, messages to err. Returns the exit status.
-int runCli(const std::vector<CliArgument>& arguments, std::FILE* out, std::FILE* err);
+// Runs the command given by the arguments (the program name excluded): tables go to out as
+// UTF-8, messages to err. Returns the exit status.
+int runCli(const std::vector<CliArgument>& arguments, const CliStreams& streams);

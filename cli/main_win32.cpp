@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 
 int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // A console shows the UTF-8 of the messages (degree and minus signs) only in code page
@@ -20,7 +21,8 @@ int wmain(int argc, wchar_t** argv) {
 
     std::vector<CliArgument> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i]});
-    const int status = runCli(arguments, stdout, stderr);
+    const int status =
+        runCli(arguments, CliStreams{stdin, stdout, stderr, _isatty(_fileno(stderr)) != 0});
 
     if (consoleCodePage != 0) SetConsoleOutputCP(consoleCodePage);
     return status;

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "present/chart_epoch.h"
 #include "present/chart_labels.h"
 #include "present/chart_scale.h"
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
 #include "present/value_format.h"
 #include "search/haversine.h"
+#include "search/proper_motion.h"
 #include "search/sky_trig.h"
 
 namespace {
@@ -195,10 +195,11 @@ std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone,
     stars.reserve(cone.size());
     for (const Match& match : cone.entries) {
         const StarRecord record = readRecord(catalog.records + match.record);
-        const SkyVector direction =
-            request.epochYear
-                ? starDirectionAtEpoch(record, *request.epochYear - kCatalogEpochYear)
-                : skyVectorOf(static_cast<double>(record.raE8) * kE8ToDeg, static_cast<double>(record.decE8) * kE8ToDeg);
+        SkyPosition position{static_cast<double>(record.raE8) * kE8ToDeg, static_cast<double>(record.decE8) * kE8ToDeg};
+        if (request.epochYear)
+            position = positionAtEpoch(position.raDeg, position.decDeg, record.pmRa, record.pmDec,
+                                       yearsSinceJ2000(*request.epochYear));
+        const SkyVector direction = skyVectorOf(position.raDeg, position.decDeg);
         const std::optional<PlanePoint> point = projectOnPlane(plane, direction);
         ChartStar star{match.record, match.separation, magnitudeKey(record), 0, 0, 0, point.has_value()};
         if (point) {

@@ -1,7 +1,9 @@
 // Formatting of catalogue values: fixed-point numbers, identifiers and the cells of a result.
 #include "present/value_format.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr wchar_t kEmDash[] = L"\u2014";
+constexpr char kEmDashUtf8[] = "\xE2\x80\x94";
 
 std::wstring widen(const char* first, const char* last) {
     return std::wstring(first, last);  // the conversions write ASCII only
@@ -18,14 +21,68 @@ std::wstring widen(const char* first, const char* last) {
 // "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
 // every negative value (also -0.0 and values that round to zero), a full stop, no grouping.
 // std::to_chars gives the same digits on every platform, whichever C library is underneath.
+// Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask for; a
+// conversion that would still not fit gives no characters rather than a cut number.
+constexpr size_t kFixedPointRoom = 340;
+constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The quick way to the same characters, for the values of a table: the value scaled by
+// 10^decimals and rounded to an integer, whose digits get the point put in. The product is off
+// the exact scaled value by at most one unit in its last place, so the rounding goes the way
+// the exact value's does unless the fraction lies that close to one half; such values, and
+// large ones, take the general conversion. 0 when it does not apply.
+size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
+    if (decimals < 0 || decimals > 8 || !std::isfinite(value)) return 0;
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+    if (!(scaled < 0x1p50)) return 0;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;  // exact: both below 2^50 with the same exponent or less
+    const double doubt = scaled * 0x1p-51 + 0x1p-60;
+    if (std::fabs(fraction - 0.5) <= doubt) return 0;
+    const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    // The digits from the last, at least decimals + 1 of them so that one stands before the
+    // point; then the point put in.
+    char digits[32];
+    char* first = digits + sizeof digits;
+    uint64_t rest = rounded;
+    while (rest >= 100) {  // two digits at a time
+        first -= 2;
+        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
+    }
+    const int wanted = decimals + 1;
+    for (int written = static_cast<int>(digits + sizeof digits - first); rest != 0 || written < wanted; ++written) {
+        *--first = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    const size_t count = static_cast<size_t>(digits + sizeof digits - first);
+    char* at = buffer;
+    if (std::signbit(value)) *at++ = '-';
+    const size_t beforePoint = count - static_cast<size_t>(decimals);
+    std::memcpy(at, first, beforePoint);
+    at += beforePoint;
+    if (decimals > 0) {
+        *at++ = '.';
+        std::memcpy(at, first + beforePoint, static_cast<size_t>(decimals));
+        at += decimals;
+    }
+    return static_cast<size_t>(at - buffer);
+}
+
+size_t fixedPointChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
+    if (const size_t quick = scaledIntegerChars(buffer, value, decimals)) return quick;
+    std::to_chars_result done = std::to_chars(buffer, buffer + kFixedPointRoom, value, std::chars_format::fixed, decimals);
+    if (done.ec != std::errc{}) return 0;
+    return static_cast<size_t>(done.ptr - buffer);
+}
+
 std::wstring fixedPoint(double value, int decimals) {
-    // Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask
-    // for; a conversion that would still not fit gives empty text rather than a cut number.
-    char buffer[340];
-    std::to_chars_result done =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (done.ec != std::errc{}) return {};
-    return widen(buffer, done.ptr);
+    char buffer[kFixedPointRoom];
+    return widen(buffer, buffer + fixedPointChars(buffer, value, decimals));
 }
 
 bool isNanOrInfinity(double value) {
@@ -46,6 +103,32 @@ bool readInt(const char*& at, int& value) {
     int64_t signedValue = negative ? -magnitude : magnitude;
     if (signedValue > INT32_MAX || signedValue < INT32_MIN) return false;
     value = static_cast<int>(signedValue);
+    return true;
+}
+
+// The three numbers of the record's 12 tyc bytes, read as "%d %d %d" reads them; false when
+// they do not read as three numbers.
+bool readTycParts(const StarRecord& record, int (&parts)[3]) {
+    // The layout every converted record has, "dddd ddddd d", read at once; anything else goes
+    // through the general reading below, which gives the same numbers for this layout too.
+    const char* t = record.tyc;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (t[4] == ' ' && t[10] == ' ' && digit(t[0]) && digit(t[1]) && digit(t[2]) && digit(t[3]) && digit(t[5]) &&
+        digit(t[6]) && digit(t[7]) && digit(t[8]) && digit(t[9]) && digit(t[11])) {
+        parts[0] = ((t[0] - '0') * 10 + (t[1] - '0')) * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+        parts[1] = (((t[5] - '0') * 10 + (t[6] - '0')) * 10 + (t[7] - '0')) * 100 + (t[8] - '0') * 10 + (t[9] - '0');
+        parts[2] = t[11] - '0';
+        return true;
+    }
+    // The terminator after the 12 bytes keeps the reading inside the field, away from hip.
+    char text[13];
+    std::memcpy(text, record.tyc, 12);
+    text[12] = '\0';
+    // As "%d %d %d" reads: the blanks of the format match any white space, which each number
+    // skips anyway, so the reads simply follow one another.
+    const char* at = text;
+    for (int& part : parts)
+        if (!readInt(at, part)) return false;
     return true;
 }
 
@@ -80,18 +163,8 @@ std::wstring formatNumber(double value, int decimals, FormatMode mode) {
 }
 
 std::wstring formatTyc(const StarRecord& record) {
-    // The terminator after the 12 bytes keeps the reading inside the field, away from hip.
-    char text[13];
-    std::memcpy(text, record.tyc, 12);
-    text[12] = '\0';
-
-    // As "%d %d %d" reads: the blanks of the format match any white space, which each number
-    // skips anyway, so the reads simply follow one another.
-    const char* at = text;
     int parts[3];
-    for (int& part : parts)
-        if (!readInt(at, part)) return kEmDash;
-
+    if (!readTycParts(record, parts)) return kEmDash;
     std::wstring result = L"TYC ";
     appendInt(result, parts[0]);
     result += L'-';
@@ -99,6 +172,55 @@ std::wstring formatTyc(const StarRecord& record) {
     result += L'-';
     appendInt(result, parts[2]);
     return result;
+}
+
+void appendExportNumber(std::string& bytes, double value, int decimals) {
+    if (isNanOrInfinity(value)) return;  // the export's missing mark is no text at all
+    char buffer[kFixedPointRoom];
+    bytes.append(buffer, fixedPointChars(buffer, value, decimals));
+}
+
+void appendExportValue(std::string& bytes, const StarRecord& record, uint32_t kind) {
+    char buffer[24];
+    switch (kind) {
+    case TycColumn: {
+        int parts[3];
+        if (!readTycParts(record, parts)) {
+            bytes += kEmDashUtf8;
+            return;
+        }
+        bytes += "TYC ";
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) bytes += '-';
+            bytes.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, parts[i]).ptr);
+        }
+        return;
+    }
+    case HipColumn:
+        if (record.hip != 0)
+            bytes.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint32_t>(record.hip)).ptr);
+        return;
+    case RaColumn:
+        appendExportNumber(bytes, static_cast<double>(record.raE8) * kE8ToDeg, 8);
+        return;
+    case DecColumn:
+        appendExportNumber(bytes, static_cast<double>(record.decE8) * kE8ToDeg, 8);
+        return;
+    case BtColumn:
+        appendExportNumber(bytes, record.bt, 3);
+        return;
+    case VtColumn:
+        appendExportNumber(bytes, record.vt, 3);
+        return;
+    case PmRaColumn:
+        appendExportNumber(bytes, record.pmRa, 1);
+        return;
+    case PmDecColumn:
+        appendExportNumber(bytes, record.pmDec, 1);
+        return;
+    default:  // SeparationColumn and others: no value of the record alone
+        return;
+    }
 }
 
 std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode) {

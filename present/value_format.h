@@ -38,5 +38,13 @@ std::wstring formatLocalized(double value, int decimals);
 // numbers. The same text on screen and in the export.
 std::wstring formatTyc(const StarRecord& record);
 
+// formatNumber(value, decimals, FormatMode::Export) appended as UTF-8 bytes.
+void appendExportNumber(std::string& bytes, double value, int decimals);
+
+// The Export text of one of the record's own values (any kind but SeparationColumn, which
+// adds nothing) appended as UTF-8 bytes: what formatCell gives in Export mode, without a
+// wide string on the way, for tables of many rows.
+void appendExportValue(std::string& bytes, const StarRecord& record, uint32_t kind);
+
 // One value of row `row` of the results; empty text outside the rows or the nine kinds.
 std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode);

@@ -12,6 +12,8 @@ packages=(
   locales-all                               # the user locales the language tests run in
   curl python3                              # the catalogue download, its loopback test server, the release zip
   librsvg2-bin                              # rsvg-convert, which renders the finder charts in tests
+  python3-astropy python3-erfa liberfa-dev stilts  # reference readers and matchers, tests and benchmarks only
+  time                                      # /usr/bin/time: the benchmark's peak memory
 )
 
 missing=()

@@ -16,10 +16,20 @@ std::wstring trimBlanks(std::wstring_view text);
 // longer (measured before trimming), otherwise the text without surrounding blanks.
 std::wstring fieldTextAsRead(std::wstring_view wholeText);
 
+// The number forms the readers accept: a query field's, and a table value's, which may also
+// carry a decimal exponent ("1.5e-05"), as tables written by other programs do.
+enum class NumberForm { Field, TableValue };
+
 // The value of a numeric field's text as read, or nothing. "," and "." both serve as the
 // decimal point; only an optional sign followed by digits with at most one point is accepted
-// (no exponent, no blanks, no grouping), and the value must lie within [low, high].
-std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, double high);
+// (no blanks, no grouping, and an exponent only in the TableValue form), and the value must
+// lie within [low, high].
+std::optional<double> parseNumberText(std::wstring_view textAsRead, double low, double high,
+                                      NumberForm form = NumberForm::Field);
+
+// A value of a table read from a file: UTF-8 bytes, surrounding spaces and tabs ignored, in
+// the TableValue form.
+std::optional<double> parseTableNumber(std::string_view bytes, double low, double high);
 
 // The same for a field's whole text, as a numeric field is read and checked.
 std::optional<double> parseNumberFieldText(std::wstring_view wholeText, double low, double high);

@@ -1,7 +1,12 @@
 // Linear scan of all records for a Tycho key or a Hipparcos number.
 #include "search/identifier_lookup.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <thread>
+
+#include "search/large_pages.h"
 
 namespace {
 
@@ -57,4 +62,145 @@ MatchList findByIdentifier(const Catalog& catalog, const IdQuery& query) {
     // The list stays in record order: every separation is 0, so matchLess has nothing to add.
     if (query.kind == IdKind::Hip) return findHip(catalog, query.hipNumber);
     return findTyc(catalog, query.tycKey);
+}
+
+namespace {
+
+constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
+// From this many queries on, two threads share the pass.
+constexpr size_t kQueriesForTwoReaders = 1000;
+constexpr uint32_t kLargestHip = 120404;
+
+// A Tycho key as two words.
+struct TycWords {
+    uint64_t head = 0;
+    uint32_t tail = 0;
+    bool operator==(const TycWords&) const = default;
+};
+
+TycWords wordsOf(const char* key) { return TycWords{readU64(key), readU32LE(key + 8)}; }
+
+// A 2^23-bit filter (1 MB) over the batch's Tycho keys: most records are ruled out by one bit, so the
+// pass keeps pace with the memory it reads; the few that pass are looked up exactly.
+constexpr uint32_t kFilterBits = 23;
+uint32_t filterSlot(const TycWords& w) {
+    const uint64_t mixed = (w.head ^ (uint64_t{w.tail} << 29)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> (64 - kFilterBits));
+}
+
+// The Tycho keys of a batch in an open-addressed hash table at most three quarters full, each
+// with its number; 16 bytes a slot, so that the table stays small.
+struct TycKeyTable {
+    struct Slot {
+        uint64_t head = 0;
+        uint32_t tail = 0;
+        uint32_t key = kNoKey;  // kNoKey: empty
+    };
+    std::vector<Slot> slots;
+    uint32_t shift;
+
+    explicit TycKeyTable(size_t keys) {
+        uint32_t bits = 4;
+        while ((size_t{1} << bits) * 3 < 4 * keys + 4) ++bits;
+        slots.resize(size_t{1} << bits);
+        shift = 64 - bits;
+    }
+
+    // The number of the key; a key not yet in the table gets the next number from *count, or
+    // kNoKey when count is nullptr.
+    uint32_t keyOf(const TycWords& words, uint32_t* count) {
+        const uint64_t mixed = (words.head ^ (uint64_t{words.tail} << 29)) * 0xC2B2AE3D27D4EB4Full;
+        for (size_t at = mixed >> shift;; at = (at + 1) & (slots.size() - 1)) {
+            Slot& slot = slots[at];
+            if (slot.key == kNoKey) {
+                if (count == nullptr) return kNoKey;
+                slot = Slot{words.head, words.tail, (*count)++};
+                return slot.key;
+            }
+            if (slot.head == words.head && slot.tail == words.tail) return slot.key;
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
+    // The distinct identifiers of the batch, numbered: Hipparcos numbers by a table indexed by
+    // the number, Tycho keys in a hash table with a bit filter in front.
+    std::vector<uint32_t> keyOfHip(kLargestHip + 1, kNoKey);
+    std::vector<uint32_t> keyOfQuery(queries.size());
+    uint32_t keyCount = 0;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const IdQuery& q = queries[i];
+        if (q.kind != IdKind::Hip) continue;
+        if (keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
+        keyOfQuery[i] = keyOfHip[q.hipNumber];
+    }
+    const size_t tycQueries = static_cast<size_t>(
+        std::count_if(queries.begin(), queries.end(), [](const IdQuery& q) { return q.kind == IdKind::Tyc; }));
+    TycKeyTable tycKeys(tycQueries);
+    std::vector<uint64_t> filter((size_t{1} << kFilterBits) / 64, 0);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const IdQuery& q = queries[i];
+        if (q.kind != IdKind::Tyc) continue;
+        const TycWords words = wordsOf(q.tycKey.data());
+        keyOfQuery[i] = tycKeys.keyOf(words, &keyCount);
+        const uint32_t slot = filterSlot(words);
+        filter[slot / 64] |= uint64_t{1} << (slot % 64);
+    }
+    auto tycKeyOf = [&](const TycWords& words) { return tycKeys.keyOf(words, nullptr); };
+
+    // The one pass: (key, record) for every record that carries a key, in record order. A
+    // long batch has the records read by two threads, each over half of them; their lists
+    // follow one another.
+    auto pass = [&](uint32_t first, uint32_t end, std::vector<IdentifierHit>& found) {
+        const StarRecord* records = catalog.records;
+        for (uint32_t n = first; n < end; ++n) {
+            const StarRecord* r = records + n;
+            const uint32_t hip = readU32LE(&r->hip);
+            if (hip != 0 && hip <= kLargestHip && keyOfHip[hip] != kNoKey)
+                found.push_back({keyOfHip[hip], n, readRecord(r)});
+            const TycWords words = wordsOf(r->tyc);
+            const uint32_t slot = filterSlot(words);
+            if (filter[slot / 64] >> (slot % 64) & 1) {
+                const uint32_t key = tycKeyOf(words);
+                if (key != kNoKey) found.push_back({key, n, readRecord(r)});
+            }
+        }
+    };
+    std::vector<IdentifierHit> keyHits;  // query holds the key
+    // Most identifiers name one star or two; room for more is made as the pass finds them.
+    reserveWithLargePages(keyHits, queries.size() + queries.size() / 4);
+    if (queries.size() < kQueriesForTwoReaders || std::thread::hardware_concurrency() < 2) {
+        pass(0, kRecordCount, keyHits);
+    } else {
+        std::vector<IdentifierHit> secondHalf;
+        reserveWithLargePages(secondHalf, queries.size() / 2 + queries.size() / 4);
+        std::thread helper([&] { pass(kRecordCount / 2, kRecordCount, secondHalf); });
+        pass(0, kRecordCount / 2, keyHits);
+        helper.join();
+        keyHits.insert(keyHits.end(), secondHalf.begin(), secondHalf.end());
+    }
+
+    // The records of each key, still in record order, then each query's in query order.
+    std::vector<uint32_t> keyFirst(keyCount + 1, 0);
+    for (const IdentifierHit& h : keyHits) ++keyFirst[h.query + 1];
+    for (uint32_t k = 1; k <= keyCount; ++k) keyFirst[k] += keyFirst[k - 1];
+    std::vector<uint32_t> hitsByKey(keyHits.size());  // positions in keyHits
+    {
+        std::vector<uint32_t> next(keyFirst.begin(), keyFirst.end() - 1);
+        for (uint32_t h = 0; h < keyHits.size(); ++h) hitsByKey[next[keyHits[h].query]++] = h;
+    }
+    size_t hitCount = 0;
+    for (uint32_t key : keyOfQuery) hitCount += keyFirst[key + 1] - keyFirst[key];
+    std::vector<IdentifierHit> hits;
+    reserveWithLargePages(hits, hitCount);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const uint32_t key = keyOfQuery[i];
+        for (uint32_t k = keyFirst[key]; k < keyFirst[key + 1]; ++k) {
+            const IdentifierHit& found = keyHits[hitsByKey[k]];
+            hits.push_back({static_cast<uint32_t>(i), found.record, found.star});
+        }
+    }
+    return hits;
 }

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "present/chart_epoch.h"
+#include "catalog/star_record.h"
 #include "present/chart_labels.h"
 #include "present/chart_scale.h"
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
+#include "search/proper_motion.h"
 
 namespace {
 
@@ -75,6 +76,14 @@ StarRecord star(double raDeg, double decDeg, float pmRa, float pmDec) {
     r.pmRa = pmRa;
     r.pmDec = pmDec;
     return r;
+}
+
+// Where the chart draws a star `years` after J2000: the shared propagation, then the direction
+// of the position it gives.
+SkyVector starDirectionAtEpoch(const StarRecord& s, double years) {
+    const SkyPosition at = positionAtEpoch(static_cast<double>(s.raE8) * 1e-8, static_cast<double>(s.decE8) * 1e-8,
+                                           s.pmRa, s.pmDec, years);
+    return skyVectorOf(at.raDeg, at.decDeg);
 }
 
 double angleBetween(const SkyVector& a, const SkyVector& b) {

@@ -3,8 +3,11 @@
 #   cmake -DPROGRAM=<exe> [-DEMULATOR=<runner>] -DEXPECT_EXIT=<n>
 #         [-DEXPECT_STDOUT_FILE=<file> | -DEXPECT_STDOUT_CONTAINS=<text>]
 #         [-DEXPECT_STDERR_FILE=<file> | -DEXPECT_STDERR_CONTAINS=<text>]
-#         [-DSTDOUT_TO=<file>] -DWORK_DIR=<dir> -P check_cli.cmake -- <arguments of the program>
+#         [-DSTDOUT_TO=<file>] [-DSTDIN_FROM=<file>] [-DRUN_IN=<dir>]
+#         -DWORK_DIR=<dir> -P check_cli.cmake -- <arguments of the program>
 #
+# STDIN_FROM feeds that file to standard input (otherwise it is empty); RUN_IN is the working
+# folder, so that file names in arguments and messages are the same natively and under Wine.
 # STDOUT_TO sends standard output to that file instead of capturing it (/dev/full, to make
 # every write fail); stdout then has no expectation. A stream without an expectation must stay
 # empty. Files are compared byte for byte, so line ends and UTF-8 count.
@@ -26,8 +29,16 @@ if(STDOUT_TO)
   set(out "${STDOUT_TO}")
 endif()
 set(err "${WORK_DIR}/stderr")
-execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${arguments}
-                OUTPUT_FILE "${out}" ERROR_FILE "${err}" RESULT_VARIABLE status)
+set(input "${WORK_DIR}/no-input")
+file(WRITE "${input}" "")
+if(STDIN_FROM)
+  set(input "${STDIN_FROM}")
+endif()
+if(NOT RUN_IN)
+  set(RUN_IN "${WORK_DIR}")
+endif()
+execute_process(COMMAND ${EMULATOR} "${PROGRAM}" ${arguments} WORKING_DIRECTORY "${RUN_IN}"
+                INPUT_FILE "${input}" OUTPUT_FILE "${out}" ERROR_FILE "${err}" RESULT_VARIABLE status)
 
 set(failures "")
 if(NOT status STREQUAL EXPECT_EXIT)

@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+"""Cross-match benchmark: malvoran-cli xmatch against astropy and STILTS on one target list.
+
+Generates one million targets on the catalogue the program carries (half within 1.5 arcsec of a
+star, half uniform on the sphere), matches them within 2 arcsec, best match per target, with
+  - malvoran-cli xmatch,
+  - astropy's SkyCoord.match_to_catalog_sky (a KD-tree), in a Python process of its own,
+  - STILTS tmatch2 matcher=sky find=best1,
+checks that the three find the same pairs (a pair whose separation lies within rounding
+distance of the radius may differ), and prints wall times (process start to exit, after the
+last line is written), peak memory and the ratios. Then times id --batch with 100,000
+identifiers against one single lookup. Run with Debian's python3 (astropy, numpy) after a
+Release or RelWithDebInfo native build:
+
+    /usr/bin/python3 bench/xmatch_bench.py [build/native] [--targets N]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+INDEX_BYTES = 10372
+RECORD = np.dtype([("ra", "<i8"), ("dec", "<i8"), ("bt", "<f4"), ("vt", "<f4"), ("pmra", "<f4"),
+                   ("pmdec", "<f4"), ("tyc", "S12"), ("hip", "<i4")])
+RADIUS_ARCSEC = 2.0
+ROUNDING_ARCSEC = 1e-6  # pairs this close to the radius may fall either way
+SEPARATION_DECIMALS = 1e-4  # xmatch writes separations to 4 decimals
+
+
+def uptime():
+    return subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+
+
+def timed(command, stdout_path=None):
+    """Wall seconds, peak resident set (MB) and processor seconds (user + system, every thread)
+    of one process, run through /usr/bin/time."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        out = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", report.name] + command, stdout=out,
+                              stderr=subprocess.PIPE)
+        seconds = time.perf_counter() - start
+        if stdout_path:
+            out.close()
+        if done.returncode != 0:
+            sys.exit(f"{command[0]} failed ({done.returncode}):\n{done.stderr.decode(errors='replace')}")
+        peak_kb, user, system = report.read().split()[-3:]
+    return seconds, int(peak_kb) / 1024, float(user) + float(system)
+
+
+def tyc_text(raw):
+    a, b, c = raw.decode().split()
+    return f"TYC {int(a)}-{int(b)}-{int(c)}"
+
+
+def offset_positions(ra, dec, distance_deg, angle):
+    """The points distance_deg from (ra, dec) towards position angle `angle`, on the sphere."""
+    ra1, dec1, d = np.radians(ra), np.radians(dec), np.radians(distance_deg)
+    dec2 = np.arcsin(np.sin(dec1) * np.cos(d) + np.cos(dec1) * np.sin(d) * np.cos(angle))
+    ra2 = ra1 + np.arctan2(np.sin(angle) * np.sin(d) * np.cos(dec1), np.cos(d) - np.sin(dec1) * np.sin(dec2))
+    return np.degrees(ra2) % 360.0, np.degrees(dec2)
+
+
+def stilts_command(targets_csv, catalog_fits, out):
+    return ["stilts", "tmatch2", f"in1={targets_csv}", "ifmt1=csv", f"in2={catalog_fits}", "ifmt2=fits",
+            "matcher=sky", "values1=ra dec", "values2=ra dec", f"params={RADIUS_ARCSEC}", "find=best1",
+            "join=1and2", "ocmd=keepcols 'id record Separation'", f"out={out}", "ofmt=csv"]
+
+
+ASTROPY_MATCH = r"""
+import sys
+import numpy as np
+from astropy.table import Table
+from astropy.coordinates import SkyCoord
+import astropy.units as u
+targets_path, blob_path, out_path, radius = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+targets = Table.read(targets_path, format="ascii.csv")
+record = np.dtype([("ra", "<i8"), ("dec", "<i8"), ("rest", "V32")])
+stars = np.memmap(blob_path, dtype=record, mode="r", offset=10372)
+catalog = SkyCoord(stars["ra"] * 1e-8 * u.deg, stars["dec"] * 1e-8 * u.deg)
+coords = SkyCoord(np.asarray(targets["ra"]) * u.deg, np.asarray(targets["dec"]) * u.deg)
+index, separation, _ = coords.match_to_catalog_sky(catalog)
+arcsec = separation.to_value(u.arcsec)
+keep = arcsec <= radius
+with open(out_path, "w") as out:
+    out.write("id,record,separation_arcsec\n")
+    for i, n, s in zip(np.asarray(targets["id"])[keep], index[keep], arcsec[keep]):
+        out.write(f"{i},{n},{s:.6f}\n")
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default="build/native")
+    parser.add_argument("--targets", type=int, default=1_000_000)
+    parser.add_argument("--repeats", type=int, default=3, help="runs of each program; the quickest counts")
+    parser.add_argument("--work", default=None, help="folder for the generated files (default: BUILD/xmatch-bench)")
+    args = parser.parse_args()
+    cli = os.path.join(args.build, "cli", "malvoran-cli")
+    blob = os.path.join(args.build, "catalog.blob")
+    work = args.work or os.path.join(args.build, "xmatch-bench")
+    os.makedirs(work, exist_ok=True)
+    print("load at start:", uptime())
+
+    stars = np.memmap(blob, dtype=RECORD, mode="r", offset=INDEX_BYTES)
+    ra = stars["ra"] * 1e-8
+    dec = stars["dec"] * 1e-8
+
+    # The targets: half beside stars, half uniform, shuffled, each with its number as id.
+    rng = np.random.default_rng(20240611)
+    near = args.targets // 2
+    picked = rng.integers(0, len(stars), near)
+    t_ra1, t_dec1 = offset_positions(ra[picked], dec[picked], rng.uniform(0, 1.5, near) / 3600,
+                                     rng.uniform(0, 2 * np.pi, near))
+    far = args.targets - near
+    t_ra2 = rng.uniform(0, 360, far)
+    t_dec2 = np.degrees(np.arcsin(rng.uniform(-1, 1, far)))
+    order = rng.permutation(args.targets)
+    t_ra = np.concatenate([t_ra1, t_ra2])[order]
+    t_dec = np.concatenate([t_dec1, t_dec2])[order]
+    targets_csv = os.path.join(work, "targets.csv")
+    with open(targets_csv, "w") as out:
+        out.write("id,ra,dec\n")
+        for i in range(args.targets):
+            out.write(f"{i},{t_ra[i]:.9f},{t_dec[i]:.9f}\n")
+    input_mb = os.path.getsize(targets_csv) / 2**20
+    blob_mb = os.path.getsize(blob) / 2**20
+
+    # The catalogue as a FITS table for STILTS (positions and record numbers), written once.
+    catalog_fits = os.path.join(work, "catalog.fits")
+    if not os.path.exists(catalog_fits):
+        from astropy.table import Table
+        Table({"ra": ra, "dec": dec, "record": np.arange(len(stars), dtype=np.int32)}).write(catalog_fits)
+
+    # Each program runs REPEATS times, in turn, on the same file; the quickest run of each counts
+    # (the machine may be shared, and a run can be held up by others).
+    xmatch_out = os.path.join(work, "xmatch.tsv")
+    astropy_out = os.path.join(work, "astropy.csv")
+    stilts_out = os.path.join(work, "stilts.csv")
+    commands = {
+        "malvoran-cli xmatch": ([cli, "xmatch", "--radius", str(RADIUS_ARCSEC), targets_csv], xmatch_out),
+        "astropy match_to_catalog_sky": (
+            ["/usr/bin/python3", "-c", ASTROPY_MATCH, targets_csv, blob, astropy_out, str(RADIUS_ARCSEC)], None),
+        "STILTS tmatch2": (stilts_command(targets_csv, catalog_fits, stilts_out), None),
+    }
+    runs = {}
+    for _ in range(args.repeats):
+        for name, (command, out) in commands.items():
+            result = timed(command, out)
+            if name not in runs or result[0] < runs[name][0]:
+                runs[name] = result
+
+    # The pairs each found, as (target id, record) with the separation.
+    tyc_of_record = {}
+    xmatch_pairs = {}
+    with open(xmatch_out) as f:
+        header = f.readline().rstrip("\n").split("\t")
+        i_id, i_tyc, i_sep = header.index("id"), header.index("TYC"), header.index("Separation_arcsec")
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            xmatch_pairs[int(fields[i_id])] = (fields[i_tyc], float(fields[i_sep]))
+
+    def by_record(path, sep_scale):
+        pairs = {}
+        with open(path) as f:
+            f.readline()
+            for line in f:
+                i, n, s = line.rstrip("\n").split(",")
+                n = int(n)
+                if n not in tyc_of_record:
+                    tyc_of_record[n] = tyc_text(stars["tyc"][n])
+                pairs[int(i)] = (tyc_of_record[n], float(s) * sep_scale)
+        return pairs
+
+    others = {"astropy match_to_catalog_sky": by_record(astropy_out, 1.0),
+              "STILTS tmatch2": by_record(stilts_out, 1.0)}
+    print(f"\n{args.targets} targets, {RADIUS_ARCSEC} arcsec, best match per target; input {input_mb:.1f} MB, "
+          f"catalogue {blob_mb:.1f} MB")
+    print(f"malvoran-cli xmatch found {len(xmatch_pairs)} pairs")
+    agreed = True
+    for name, pairs in others.items():
+        differing = [i for i in set(pairs) | set(xmatch_pairs)
+                     if pairs.get(i, (None,))[0] != xmatch_pairs.get(i, (None,))[0]]
+        # Allowed: a pair at the radius within rounding, which one program may keep and the
+        # other not, and another star exactly as near (the sample sky has stars that share a
+        # position), where xmatch takes the lower record and the others either.
+        at_radius = [i for i in differing
+                     if abs(max(pairs.get(i, (0, 0))[1], xmatch_pairs.get(i, (0, 0))[1]) - RADIUS_ARCSEC)
+                     <= ROUNDING_ARCSEC]
+        equally_near = [i for i in differing if i in pairs and i in xmatch_pairs and i not in at_radius
+                        and abs(pairs[i][1] - xmatch_pairs[i][1]) <= SEPARATION_DECIMALS]
+        other_differences = len(differing) - len(at_radius) - len(equally_near)
+        agreed = agreed and other_differences == 0
+        print(f"{name} found {len(pairs)} pairs; {len(differing)} differ from xmatch's: {len(at_radius)} at the "
+              f"radius within rounding, {len(equally_near)} another star equally near, {other_differences} otherwise")
+        for i in [i for i in differing if i not in at_radius and i not in equally_near][:5]:
+            print(f"  target {i}: xmatch {xmatch_pairs.get(i)}, {name} {pairs.get(i)}")
+
+    print(f"\nquickest of {args.repeats} runs each:")
+    print(f"{'program':32} {'wall s':>8} {'cpu s':>8} {'peak MB':>9}")
+    for name, (seconds, peak, cpu) in runs.items():
+        print(f"{name:32} {seconds:8.3f} {cpu:8.3f} {peak:9.1f}")
+    x_seconds, x_peak, x_cpu = runs["malvoran-cli xmatch"]
+    beyond = x_peak - blob_mb - input_mb
+    ratios = {name: seconds / x_seconds for name, (seconds, _, _) in runs.items() if name != "malvoran-cli xmatch"}
+    cpu_ratios = {name: cpu / x_cpu for name, (_, _, cpu) in runs.items() if name != "malvoran-cli xmatch"}
+    print(f"\nastropy / xmatch: {ratios['astropy match_to_catalog_sky']:.1f}x wall (target at least 10x), "
+          f"{cpu_ratios['astropy match_to_catalog_sky']:.1f}x processor time")
+    print(f"STILTS / xmatch:  {ratios['STILTS tmatch2']:.1f}x wall (target at least 20x), "
+          f"{cpu_ratios['STILTS tmatch2']:.1f}x processor time")
+    print(f"xmatch peak beyond the catalogue and the input text: at most {beyond:.1f} MB (target at most 200 MB; "
+          f"peak RSS less the sizes of both mapped files)")
+
+    # id --batch: 100,000 identifiers (Tycho and Hipparcos, from the catalogue) against one
+    # lookup, each the best of five runs.
+    ids_path = os.path.join(work, "ids.txt")
+    with open(ids_path, "w") as out:
+        hips = stars["hip"][stars["hip"] > 0]
+        for k in range(100_000):
+            if k % 4 == 3:
+                out.write(f"HIP {hips[rng.integers(0, len(hips))]}\n")
+            else:
+                out.write(tyc_text(stars["tyc"][rng.integers(0, len(stars))]) + "\n")
+    single = min(timed([cli, "id", tyc_text(stars["tyc"][len(stars) // 2])])[0] for _ in range(5))
+    batch = min(timed([cli, "id", "--batch", ids_path])[0] for _ in range(5))
+    print(f"\nid with one identifier: {single:.3f} s; id --batch with 100,000: {batch:.3f} s; "
+          f"ratio {batch / single:.2f} (target at most 3)")
+    print("\nload at end:", uptime())
+    met = (agreed and ratios["astropy match_to_catalog_sky"] >= 10 and ratios["STILTS tmatch2"] >= 20
+           and beyond <= 200 and batch / single <= 3)
+    print("targets met" if met else "TARGETS NOT MET")
+    return 0 if met else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

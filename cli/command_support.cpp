@@ -1,0 +1,84 @@
+// Messages, usage errors and the choice of catalogue for every command.
+#include "cli/command_support.h"
+
+#include <charconv>
+#include <string>
+
+#include "catalog/catalog_check.h"
+#include "cli/file_mapping.h"
+#include "cli/help_text.h"
+#include "cli/utf8.h"
+#include "search/field_text.h"
+
+void writeText(std::FILE* stream, std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+int usageError(std::FILE* err, std::string_view reason) {
+    writeText(err, "malvoran-cli: ");
+    writeText(err, reason);
+    writeText(err, "\n");
+    writeText(err, kUsage);
+    return kExitBadInput;
+}
+
+std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err) {
+    if (catalogFile == nullptr) {
+        if (std::optional<Catalog> embedded = loadCatalog()) return embedded;
+        writeText(err, "malvoran-cli: the embedded catalog is missing or damaged\n");
+        return std::nullopt;
+    }
+    const std::string name = toUtf8(catalogFile->text);
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(catalogFile->path, statusError);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        writeText(err, "malvoran-cli: " + name + " is not a regular file\n");
+        return std::nullopt;
+    }
+    std::optional<BlobBytes> blob = mapFileReadOnly(catalogFile->path);
+    if (!blob) {
+        writeText(err, "malvoran-cli: cannot read the catalog file " + name + "\n");
+        return std::nullopt;
+    }
+    std::optional<Catalog> catalog = validateCatalogBlob(blob->data, blob->size);
+    if (!catalog) {
+        char size[24];
+        std::to_chars_result done = std::to_chars(size, size + sizeof size, kBlobBytes);
+        writeText(err, "malvoran-cli: " + name + " is not a catalog blob (" +
+                           std::string(size, done.ptr) + " bytes with a valid cell index)\n");
+        return std::nullopt;
+    }
+    // A file from outside gets every record checked once; the embedded catalogue was checked
+    // when it was built.
+    if (std::optional<CatalogFault> fault = findCatalogFault(*catalog)) {
+        writeText(err, "malvoran-cli: " + name + " is not a valid catalog: record " + std::to_string(fault->record) +
+                           ": " + fault->rule + "\n");
+        return std::nullopt;
+    }
+    return catalog;
+}
+
+std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {
+    const CliArgument* value = optionValue(request, L"--format");
+    if (value == nullptr) return TableFormat::Tsv;
+    if (std::optional<TableFormat> format = tableFormatNamed(value->text)) return format;
+    reason = "--format takes tsv, csv, ecsv or votable, not " + toUtf8(value->text);
+    return std::nullopt;
+}
+
+std::optional<double> optionNumber(const CliArgument& value, double low, double high) {
+    return parseNumberFieldText(value.text, low, high);
+}
+
+std::optional<double> epochOption(const CliRequest& request, std::FILE* err, bool& refused) {
+    constexpr double kEarliestEpoch = 1000, kLatestEpoch = 3000;
+    refused = false;
+    const CliArgument* epoch = optionValue(request, L"--epoch");
+    if (epoch == nullptr) return std::nullopt;
+    const std::optional<double> year = optionNumber(*epoch, kEarliestEpoch, kLatestEpoch);
+    if (!year) {
+        usageError(err, "--epoch takes a YEAR from 1000 to 3000, not " + toUtf8(epoch->text));
+        refused = true;
+    }
+    return year;
+}

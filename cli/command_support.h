@@ -1,0 +1,31 @@
+// What every command shares: messages on stderr, usage errors and the catalogue in use.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "cli/arguments.h"
+#include "cli/cli.h"
+#include "cli/table_output.h"
+
+void writeText(std::FILE* stream, std::string_view bytes);
+
+// "malvoran-cli: reason" and the usage lines on err; returns kExitBadInput.
+int usageError(std::FILE* err, std::string_view reason);
+
+// The embedded catalogue, or the blob in the named file after a check of every record;
+// nothing, with the reason on err, when it cannot serve.
+std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err);
+
+// The table format --format asks for (tsv when absent), or nothing with the reason.
+std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason);
+
+// A number read as the dialog reads a field, within [low, high], or nothing.
+std::optional<double> optionNumber(const CliArgument& value, double low, double high);
+
+// The Julian epoch that --epoch names, a year from 1000 to 3000, or nothing when it is not
+// given. A value that is no such year is a usage error: reported on err, and refused is set.
+std::optional<double> epochOption(const CliRequest& request, std::FILE* err, bool& refused);

@@ -1,0 +1,170 @@
+// The cone and id commands: one search read and checked as the dialog reads its fields, or a
+// batch of identifiers answered in one pass.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/input_text.h"
+#include "cli/star_columns.h"
+#include "cli/table_output.h"
+#include "cli/utf8.h"
+#include "present/field_messages.h"
+#include "present/value_format.h"
+#include "search/field_text.h"
+#include "search/identifier_lookup.h"
+#include "search/large_pages.h"
+#include "search/search_query.h"
+
+namespace {
+
+TableDescription describe(std::string name, std::string sentence) {
+    TableDescription description{std::move(name), std::move(sentence), {catalogCoordinateSystem()}};
+    return description;
+}
+
+// Runs one query of the mode on the operands' texts and writes its table.
+int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode mode, const QueryTexts& texts) {
+    std::string reason;
+    const std::optional<TableFormat> format = requestedFormat(request, reason);
+    if (!format) return usageError(streams.err, reason);
+    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
+    if (!catalog) return kExitNoCatalog;
+
+    // A refused value gets the dialog's English message for its field.
+    const QueryReading reading = readSearchQuery(mode, texts);
+    if (!reading.query) {
+        writeText(streams.err, toUtf8(fieldMessage(reading.failedField).english) + "\n");
+        return kExitBadInput;
+    }
+    const MatchList matches = runQuery(*catalog, *reading.query);
+
+    const TableDescription description =
+        mode == SearchMode::Identifier
+            ? describe("id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
+            : describe("cone", "Every star within the radius of the search centre, nearest first");
+    TableWriter writer = startTable(streams.out, *format, hasOption(request, L"--crlf"), exportColumns(), description);
+    RowCells row;
+    for (const Match& match : matches.entries) {
+        clearRow(row);
+        appendExportCells(row, readRecord(catalog->records + match.record), match, mode);
+        writeRow(writer, row);
+    }
+    if (!finishTable(writer)) {
+        writeText(streams.err, "malvoran-cli: cannot write the results\n");
+        return kExitWriteFailed;
+    }
+    return kExitResults;
+}
+
+// One line of a batch: where it stands and its text as given.
+struct BatchLine {
+    uint64_t number;
+    std::string_view text;
+};
+
+// The lines of the text, without their line ends; lines that are empty or hold only blanks
+// are no queries.
+std::vector<BatchLine> batchLines(std::string_view text) {
+    std::vector<BatchLine> lines;
+    reserveWithLargePages(lines, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    uint64_t number = 0;
+    while (!text.empty()) {
+        ++number;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        lines.push_back(BatchLine{number, line});
+    }
+    return lines;
+}
+
+int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliArgument& batchFile) {
+    std::string reason;
+    const std::optional<TableFormat> format = requestedFormat(request, reason);
+    if (!format) return usageError(streams.err, reason);
+    const std::optional<InputText> input = readInputText(&batchFile, streams.in, reason);
+    if (!input) {
+        writeText(streams.err, "malvoran-cli: " + reason + "\n");
+        return kExitBadInput;
+    }
+
+    // Every line is read and checked before the catalogue is searched.
+    const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes()));
+    std::vector<IdQuery> queries;
+    reserveWithLargePages(queries, lines.size());
+    OutputColumn queryColumn;
+    queryColumn.name = "Query";
+    queryColumn.ucd = "meta.id";
+    queryColumn.description = "The identifier as given";
+    for (const BatchLine& line : lines) {
+        const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(line.text)));
+        std::string_view unfit = unfitForFormat(line.text, *format);
+        if (!query || !unfit.empty()) {
+            const std::string why = !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
+                                           : "the line " + std::string(unfit);
+            writeText(streams.err, input->name + ":" + std::to_string(line.number) + ": " + why + "\n");
+            return kExitBadInput;
+        }
+        queries.push_back(*query);
+        for (char c : line.text) queryColumn.asciiOnly = queryColumn.asciiOnly && static_cast<unsigned char>(c) < 0x80;
+    }
+
+    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
+    if (!catalog) return kExitNoCatalog;
+    const std::vector<IdentifierHit> hits = findByIdentifiers(*catalog, queries);
+
+    std::vector<OutputColumn> columns = exportColumns();
+    columns.insert(columns.begin(), queryColumn);
+    const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
+    TableWriter writer =
+        startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
+                   describe("id_batch", std::string("The stars carrying each identifier, in the order given") +
+                                            (keepUnmatched ? "; identifiers no star carries have empty star columns"
+                                                           : "")));
+    RowCells row;
+    size_t next = 0;
+    for (size_t q = 0; q < queries.size(); ++q) {
+        const bool matched = next < hits.size() && hits[next].query == q;
+        if (!matched && keepUnmatched) {
+            clearRow(row);
+            appendCell(row, lines[q].text);
+            for (uint32_t kind = TycColumn; kind <= PmDecColumn; ++kind) endCell(row);
+            writeRow(writer, row);
+        }
+        for (; next < hits.size() && hits[next].query == q; ++next) {
+            clearRow(row);
+            appendCell(row, lines[q].text);
+            appendExportCells(row, hits[next].star, Match{hits[next].record, 0}, SearchMode::Identifier);
+            writeRow(writer, row);
+        }
+    }
+    if (!finishTable(writer)) {
+        writeText(streams.err, "malvoran-cli: cannot write the results\n");
+        return kExitWriteFailed;
+    }
+    return kExitResults;
+}
+
+}  // namespace
+
+int runConeCommand(const CliRequest& request, const CliStreams& streams) {
+    const std::vector<const CliArgument*>& values = request.operands;
+    if (values.size() != 3) return usageError(streams.err, "cone takes RA DEC RADIUS");
+    return runOneQuery(request, streams, SearchMode::SkyRegion,
+                       QueryTexts{values[0]->text, values[1]->text, values[2]->text, {}});
+}
+
+int runIdCommand(const CliRequest& request, const CliStreams& streams) {
+    const std::vector<const CliArgument*>& values = request.operands;
+    if (const CliArgument* batch = optionValue(request, L"--batch")) {
+        if (!values.empty()) return usageError(streams.err, "id --batch FILE takes no TEXT");
+        return runIdBatch(request, streams, *batch);
+    }
+    if (hasOption(request, L"--keep-unmatched")) return usageError(streams.err, "--keep-unmatched needs --batch FILE");
+    if (values.size() != 1) return usageError(streams.err, "id takes one TEXT (quote it)");
+    return runOneQuery(request, streams, SearchMode::Identifier, QueryTexts{{}, {}, {}, values[0]->text});
+}

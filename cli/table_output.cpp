@@ -1,0 +1,391 @@
+// Writing tables as tab-separated text, RFC 4180 CSV, ECSV 1.0 and VOTable 1.4 TABLEDATA.
+#include "cli/table_output.h"
+
+#include <cstdint>
+
+const char kCatalogCitation[] =
+    "Hog E., Fabricius C., Makarov V.V., Urban S., Corbin T., Wycoff G., Bastian U., Schwekendiek P., "
+    "Wicenec A. 2000, A&A 355, L27: The Tycho-2 catalogue of the 2.5 million brightest stars "
+    "(2000A&A...355L..27H)";
+
+namespace {
+
+constexpr size_t kChunkBytes = 1 << 16;
+
+void flushPending(TableWriter& table) {
+    if (table.out == nullptr) return;  // a writer that collects its rows keeps them
+    if (!table.failed && !table.pending.empty() &&
+        std::fwrite(table.pending.data(), 1, table.pending.size(), table.out) != table.pending.size())
+        table.failed = true;
+    table.pending.clear();
+}
+
+void endLine(TableWriter& table) {
+    if (table.crlf || table.format == TableFormat::Csv) table.pending += '\r';
+    table.pending += '\n';
+}
+
+std::string_view cellOf(const RowCells& row, size_t i) {
+    const uint32_t start = i == 0 ? 0 : row.ends[i - 1];
+    return std::string_view(row.bytes).substr(start, row.ends[i] - start);
+}
+
+// ---- csv: a field is quoted when it holds a comma, a quote or a line break ----
+
+void appendCsvField(std::string& out, std::string_view value) {
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += value;
+        return;
+    }
+    out += '"';
+    for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// ---- ecsv: space-separated, a field quoted when it is empty (a null) or holds a blank, a
+// quote or begins a comment ----
+
+void appendEcsvField(std::string& out, std::string_view value) {
+    if (!value.empty() && value.find_first_of(" \t\"") == std::string_view::npos && value[0] != '#') {
+        out += value;
+        return;
+    }
+    out += '"';
+    for (char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// A YAML double-quoted scalar, which reads the same whatever the text holds.
+void appendYamlString(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string_view ecsvType(ValueType type) {
+    switch (type) {
+    case ValueType::Int32:
+        return "int32";
+    case ValueType::Float32:
+        return "float32";
+    case ValueType::Float64:
+        return "float64";
+    default:
+        return "string";
+    }
+}
+
+void startEcsv(TableWriter& table, const TableDescription& description) {
+    std::string& out = table.pending;
+    auto line = [&](std::string_view text) {
+        out += text;
+        endLine(table);
+    };
+    line("# %ECSV 1.0");
+    line("# ---");
+    line("# datatype:");
+    for (const OutputColumn& c : table.columns) {
+        out += "# - {name: ";
+        appendYamlString(out, c.name);
+        if (!c.unit.empty()) {
+            out += ", unit: ";
+            appendYamlString(out, c.unit);
+        }
+        out += ", datatype: ";
+        out += ecsvType(c.type);
+        if (!c.description.empty()) {
+            out += ", description: ";
+            appendYamlString(out, c.description);
+        }
+        out += '}';
+        endLine(table);
+    }
+    line("# meta:");
+    out += "#   description: ";
+    appendYamlString(out, description.description);
+    endLine(table);
+    out += "#   citation: ";
+    appendYamlString(out, kCatalogCitation);
+    endLine(table);
+    line("# schema: astropy-2.0");
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (i > 0) out += ' ';
+        appendEcsvField(out, table.columns[i].name);
+    }
+    endLine(table);
+}
+
+// ---- votable ----
+
+// Text as XML character data or attribute value: the markup characters as references, and
+// a carriage return as one too, so that it survives the parser's line-end normalisation.
+void appendXml(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string_view votableType(const OutputColumn& c) {
+    switch (c.type) {
+    case ValueType::Int32:
+        return "int";
+    case ValueType::Float32:
+        return "float";
+    case ValueType::Float64:
+        return "double";
+    default:
+        return c.asciiOnly ? "char" : "unicodeChar";
+    }
+}
+
+void startVotable(TableWriter& table, const TableDescription& description) {
+    std::string& out = table.pending;
+    auto line = [&](std::string_view text) {
+        out += text;
+        endLine(table);
+    };
+    line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    line("<VOTABLE version=\"1.4\" xmlns=\"http://www.ivoa.net/xml/VOTable/v1.3\"");
+    line("  xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+    line("  xsi:schemaLocation=\"http://www.ivoa.net/xml/VOTable/v1.3 "
+         "http://www.ivoa.net/xml/VOTable/VOTable-1.4.xsd\">");
+    line("<RESOURCE type=\"results\">");
+    out += "<DESCRIPTION>Stars of the Tycho-2 catalogue. Please cite: ";
+    appendXml(out, kCatalogCitation);
+    line("</DESCRIPTION>");
+    out += "<INFO name=\"citation\" value=\"";
+    appendXml(out, kCatalogCitation);
+    line("\"/>");
+    for (const CoordinateSystem& system : description.systems) {
+        out += "<COOSYS ID=\"";
+        appendXml(out, system.id);
+        out += "\" system=\"ICRS\" epoch=\"";
+        appendXml(out, system.epoch);
+        line("\"/>");
+    }
+    out += "<TABLE name=\"";
+    appendXml(out, description.name);
+    line("\">");
+    out += "<DESCRIPTION>";
+    appendXml(out, description.description);
+    line("</DESCRIPTION>");
+    for (const OutputColumn& c : table.columns) {
+        out += "<FIELD name=\"";
+        appendXml(out, c.name);
+        out += "\" datatype=\"";
+        out += votableType(c);
+        out += '"';
+        if (c.type == ValueType::Text) out += " arraysize=\"*\"";
+        if (!c.unit.empty()) {
+            out += " unit=\"";
+            appendXml(out, c.unit);
+            out += '"';
+        }
+        if (!c.ucd.empty()) {
+            out += " ucd=\"";
+            appendXml(out, c.ucd);
+            out += '"';
+        }
+        if (!c.coordinates.empty()) {
+            out += " ref=\"";
+            appendXml(out, c.coordinates);
+            out += '"';
+        }
+        out += '>';
+        if (!c.description.empty()) {
+            out += "<DESCRIPTION>";
+            appendXml(out, c.description);
+            out += "</DESCRIPTION>";
+        }
+        line("</FIELD>");
+    }
+    line("<DATA><TABLEDATA>");
+}
+
+bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the valid UTF-8 sequence at text[i], or 0.
+size_t utf8SequenceAt(std::string_view text, size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length;
+    uint32_t c;
+    uint32_t smallest;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1F, smallest = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0F, smallest = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07, smallest = 0x10000;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if (!isContinuationByte(next)) return 0;
+        c = c << 6 | (next & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    // U+FFFE and U+FFFF are no XML characters.
+    if (c == 0xFFFE || c == 0xFFFF) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::optional<TableFormat> tableFormatNamed(std::wstring_view name) {
+    if (name == L"tsv") return TableFormat::Tsv;
+    if (name == L"csv") return TableFormat::Csv;
+    if (name == L"ecsv") return TableFormat::Ecsv;
+    if (name == L"votable") return TableFormat::Votable;
+    return std::nullopt;
+}
+
+void clearRow(RowCells& row) {
+    row.bytes.clear();
+    row.ends.clear();
+}
+
+void appendCell(RowCells& row, std::string_view value) {
+    row.bytes += value;
+    endCell(row);
+}
+
+std::string_view unfitForFormat(std::string_view value, TableFormat format) {
+    switch (format) {
+    case TableFormat::Csv:
+        return {};
+    case TableFormat::Tsv:
+        if (value.find_first_of("\t\r\n") != std::string_view::npos)
+            return "holds a tab or a line break, which tsv cannot carry (--format csv can)";
+        return {};
+    default:
+        break;
+    }
+    for (size_t i = 0; i < value.size();) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c == '\r' || c == '\n') {
+            if (format == TableFormat::Ecsv) return "holds a line break, which ecsv cannot carry (--format csv can)";
+        } else if (c < 0x20 && c != '\t') {
+            return "holds a control character, which this format cannot carry (--format csv can)";
+        } else if (c == 0x7F && format == TableFormat::Votable) {
+            return "holds a control character, which this format cannot carry (--format csv can)";
+        }
+        const size_t length = utf8SequenceAt(value, i);
+        if (length == 0) return "is not UTF-8 text, which this format needs (--format csv takes any bytes)";
+        i += length;
+    }
+    return {};
+}
+
+TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vector<OutputColumn> columns,
+                       const TableDescription& description) {
+    TableWriter table{out, format, crlf, std::move(columns), {}, false};
+    switch (format) {
+    case TableFormat::Ecsv:
+        startEcsv(table, description);
+        break;
+    case TableFormat::Votable:
+        startVotable(table, description);
+        break;
+    default:
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            if (i > 0) table.pending += format == TableFormat::Csv ? ',' : '\t';
+            if (format == TableFormat::Csv) appendCsvField(table.pending, table.columns[i].name);
+            else table.pending += table.columns[i].name;
+        }
+        endLine(table);
+    }
+    return table;
+}
+
+void writeRow(TableWriter& table, const RowCells& row) {
+    std::string& out = table.pending;
+    const size_t count = row.ends.size();
+    switch (table.format) {
+    case TableFormat::Tsv:
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) out += '\t';
+            out += cellOf(row, i);
+        }
+        break;
+    case TableFormat::Csv:
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) out += ',';
+            appendCsvField(out, cellOf(row, i));
+        }
+        break;
+    case TableFormat::Ecsv:
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) out += ' ';
+            appendEcsvField(out, cellOf(row, i));
+        }
+        break;
+    case TableFormat::Votable:
+        out += "<TR>";
+        for (size_t i = 0; i < count; ++i) {
+            const std::string_view cell = cellOf(row, i);
+            if (cell.empty()) {
+                out += "<TD/>";
+                continue;
+            }
+            out += "<TD>";
+            appendXml(out, cell);
+            out += "</TD>";
+        }
+        out += "</TR>";
+        break;
+    }
+    endLine(table);
+    if (out.size() >= kChunkBytes) flushPending(table);
+}
+
+bool finishTable(TableWriter& table) {
+    if (table.format == TableFormat::Votable) {
+        table.pending += "</TABLEDATA></DATA>";
+        endLine(table);
+        table.pending += "</TABLE>";
+        endLine(table);
+        table.pending += "</RESOURCE>";
+        endLine(table);
+        table.pending += "</VOTABLE>";
+        endLine(table);
+    }
+    flushPending(table);
+    if (std::fflush(table.out) != 0) table.failed = true;
+    return !table.failed;
+}
+
+TableWriter collectingWriter(const TableWriter& like) {
+    return TableWriter{nullptr, like.format, like.crlf, like.columns, {}, false};
+}
+
+void writeCollected(TableWriter& table, const TableWriter& collected) {
+    flushPending(table);
+    const std::string& text = collected.pending;
+    if (!table.failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), table.out) != text.size())
+        table.failed = true;
+}

@@ -1,0 +1,87 @@
+// The tables malvoran-cli writes, in the format asked for (tab-separated, CSV, ECSV or
+// VOTable), in pieces so that a large one never needs its whole text in memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TableFormat : uint8_t { Tsv, Csv, Ecsv, Votable };
+
+// The format named by --format's value, or nothing.
+std::optional<TableFormat> tableFormatNamed(std::wstring_view name);
+
+// What a column holds, as ECSV and VOTable declare it.
+enum class ValueType : uint8_t { Text, Int32, Float32, Float64 };
+
+struct OutputColumn {
+    std::string name;
+    ValueType type = ValueType::Text;
+    std::string_view unit;         // VOUnit text; empty for none
+    std::string_view ucd;          // empty for none
+    std::string description;
+    bool asciiOnly = true;         // a Text column whose values are all ASCII
+    std::string_view coordinates;  // the ID of the table's coordinate system it refers to, if any
+};
+
+// A coordinate system a VOTable declares, which columns refer to by its ID.
+struct CoordinateSystem {
+    std::string id;
+    std::string epoch;  // "J2000.0"
+};
+
+struct TableDescription {
+    std::string name;         // the VOTable's TABLE name
+    std::string description;  // one sentence about the rows
+    std::vector<CoordinateSystem> systems;
+};
+
+// The values of one row, cell after cell in one string; an empty cell is a null (an absent
+// value), whatever its column.
+struct RowCells {
+    std::string bytes;
+    std::vector<uint32_t> ends;  // where each cell ends in bytes
+};
+
+void clearRow(RowCells& row);
+// Ends the cell being appended to row.bytes.
+inline void endCell(RowCells& row) { row.ends.push_back(static_cast<uint32_t>(row.bytes.size())); }
+void appendCell(RowCells& row, std::string_view value);
+
+struct TableWriter {
+    std::FILE* out;  // nullptr: the rows are kept in pending
+    TableFormat format;
+    bool crlf;  // line ends of tsv, ecsv and votable; csv always ends its lines in CR LF
+    std::vector<OutputColumn> columns;
+    std::string pending;  // text not yet written
+    bool failed = false;  // a write has failed
+};
+
+// Whether a text value can stand in a table of the format as it is: tsv has no room for a tab
+// or a line break, ecsv none for a line break, and ecsv and votable need valid UTF-8 without
+// control characters other than tab (and, in votable, line breaks). Empty when it can, else
+// what stands in the way.
+std::string_view unfitForFormat(std::string_view value, TableFormat format);
+
+// Starts the table: the header of the format, with the columns' names and, in ecsv and
+// votable, their types, units, UCDs and descriptions and the catalogue's citation.
+TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vector<OutputColumn> columns,
+                       const TableDescription& description);
+
+void writeRow(TableWriter& table, const RowCells& row);
+
+// A writer of rows of the same table that keeps them in memory instead of writing them, so
+// that another thread can prepare a later part of the table.
+TableWriter collectingWriter(const TableWriter& like);
+
+// Writes the rows the collecting writer kept, after the table's own.
+void writeCollected(TableWriter& table, const TableWriter& collected);
+
+// Ends the table and writes what is left. False when any write failed.
+bool finishTable(TableWriter& table);
+
+// The catalogue's citation, as the ecsv and votable tables carry it.
+extern const char kCatalogCitation[];

@@ -1,0 +1,348 @@
+// Reading CSV and TSV tables of targets: records, fields, the RA and Dec columns and their
+// values.
+#include "cli/table_reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+#include "search/field_text.h"
+#include "search/large_pages.h"
+#include "search/search_query.h"
+
+const std::string_view kRaColumnNames[6] = {"ra", "ra_deg", "raj2000", "ra_icrs", "radeg", "_raj2000"};
+const std::string_view kDecColumnNames[10] = {"dec",     "dec_deg", "decj2000", "dej2000", "dec_icrs",
+                                              "de_icrs", "decdeg",  "dedeg",    "_decj2000", "_dej2000"};
+
+namespace {
+
+constexpr std::string_view::size_type npos = std::string_view::npos;
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The name a message gives the column of field number `index` (from 0).
+std::string columnName(std::span<const std::string> names, size_t index) {
+    if (index < names.size()) return names[index];
+    return "#" + std::to_string(index + 1);
+}
+
+// A value as a message quotes it, cut short when long.
+std::string quoted(std::string_view value) {
+    constexpr size_t kShown = 40;
+    std::string text = "\"";
+    text += value.substr(0, kShown);
+    if (value.size() > kShown) text += "...";
+    text += '"';
+    return text;
+}
+
+std::string_view problemOf(RecordStatus status) {
+    return status == RecordStatus::UnclosedQuote ? "a quoted field that is never closed"
+                                                 : "text after the closing quote of a quoted field";
+}
+
+// The number in a field: a value in range, or the reason it is not one.
+std::optional<double> coordinateOf(const TableField& field, const char* what, FieldRange range, std::string& reason) {
+    std::string quotedValue;
+    if (field.quoted) quotedValue = fieldValue(field);
+    const std::string_view value = field.quoted ? std::string_view(quotedValue) : field.raw;
+    const std::optional<double> number = parseTableNumber(value, -std::numeric_limits<double>::infinity(),
+                                                          std::numeric_limits<double>::infinity());
+    if (!number) {
+        reason = quoted(value) + " does not read as a number";
+        return std::nullopt;
+    }
+    if (!(range.lowDeg <= *number && *number <= range.highDeg)) {
+        reason = std::string(what) + " " + std::string(trimmed(value)) + " lies outside [" +
+                 (range.lowDeg == 0 ? "0, 360]" : "-90, 90]");
+        return std::nullopt;
+    }
+    return number;
+}
+
+}  // namespace
+
+void appendFieldValue(std::string& out, const TableField& field) {
+    if (!field.quoted) {
+        out += field.raw;
+        return;
+    }
+    for (size_t i = 0; i < field.raw.size(); ++i) {
+        out += field.raw[i];
+        if (field.raw[i] == '"') ++i;  // the second of a doubled quote
+    }
+}
+
+std::string fieldValue(const TableField& field) {
+    std::string value;
+    appendFieldValue(value, field);
+    return value;
+}
+
+RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine) {
+    fields.clear();
+    const std::string_view t = scan.text;
+    // Lines that hold nothing are no records.
+    while (scan.at < t.size()) {
+        if (t[scan.at] == '\n') {
+            ++scan.at;
+        } else if (t[scan.at] == '\r' && scan.at + 1 < t.size() && t[scan.at + 1] == '\n') {
+            scan.at += 2;
+        } else {
+            break;
+        }
+        ++scan.line;
+    }
+    if (scan.at >= t.size()) return RecordStatus::End;
+    recordLine = scan.line;
+    size_t i = scan.at;
+    for (;;) {
+        TableField field;
+        if (scan.delimiter == ',' && i < t.size() && t[i] == '"') {
+            // A quoted field: up to the quote that is not doubled; it may span lines.
+            size_t from = i + 1;
+            for (;;) {
+                const size_t quote = t.find('"', from);
+                if (quote == npos) return RecordStatus::UnclosedQuote;
+                if (quote + 1 < t.size() && t[quote + 1] == '"') {
+                    from = quote + 2;
+                    continue;
+                }
+                field.raw = t.substr(i + 1, quote - i - 1);
+                field.quoted = true;
+                scan.line += static_cast<uint64_t>(std::count(field.raw.begin(), field.raw.end(), '\n'));
+                i = quote + 1;
+                break;
+            }
+            const bool atLineEnd = i == t.size() || t[i] == '\n' ||
+                                   (t[i] == '\r' && (i + 1 == t.size() || t[i + 1] == '\n'));
+            if (!atLineEnd && t[i] != scan.delimiter) return RecordStatus::TextAfterQuote;
+            if (i < t.size() && t[i] == '\r') ++i;
+        } else {
+            size_t end = i;
+            while (end < t.size() && t[end] != scan.delimiter && t[end] != '\n') ++end;
+            const size_t next = end;
+            // A CR before the line end belongs to the line end.
+            if ((end == t.size() || t[end] == '\n') && end > i && t[end - 1] == '\r') --end;
+            field.raw = t.substr(i, end - i);
+            i = next;
+        }
+        fields.push_back(field);
+        if (i >= t.size()) {
+            scan.at = i;
+            return RecordStatus::Read;
+        }
+        if (t[i] == scan.delimiter) {
+            ++i;
+            continue;
+        }
+        // t[i] is the LF that ends the record.
+        scan.at = i + 1;
+        ++scan.line;
+        return RecordStatus::Read;
+    }
+}
+
+char delimiterOfHeader(std::string_view text) {
+    const size_t lineEnd = text.find('\n');
+    return text.substr(0, lineEnd).find('\t') != npos ? '\t' : ',';
+}
+
+std::optional<size_t> columnNamed(std::span<const std::string> names, std::string_view wanted) {
+    wanted = trimmed(wanted);
+    std::optional<size_t> exact, inAnyCase;
+    size_t exactCount = 0, inAnyCaseCount = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = trimmed(names[i]);
+        if (name == wanted) {
+            exact = i;
+            ++exactCount;
+        } else if (sameIgnoringCase(name, wanted)) {
+            inAnyCase = i;
+            ++inAnyCaseCount;
+        }
+    }
+    if (exactCount == 1) return exact;
+    if (exactCount == 0 && inAnyCaseCount == 1) return inAnyCase;
+    return std::nullopt;
+}
+
+std::vector<size_t> columnsWithUsualNames(std::span<const std::string> names, std::span<const std::string_view> usual) {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (std::string_view candidate : usual) {
+            if (sameIgnoringCase(trimmed(names[i]), candidate)) {
+                found.push_back(i);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+namespace {
+
+constexpr size_t kBytesForTwoReaders = 1 << 20;
+
+// Reads and checks the rows of text from `from` on (the header read already in `layout`) into
+// the lists of `rows`. False with the first problem.
+// `room` rows are reserved at once, so the lists never move while they grow.
+bool readRows(std::string_view text, size_t from, uint64_t line, const TargetTable& layout, TargetTable& rows,
+              TableProblem& problem, size_t room) {
+    TableScan scan{text, layout.delimiter, from, line};
+    reserveWithLargePages(rows.rowStart, room);
+    reserveWithLargePages(rows.raDeg, room);
+    reserveWithLargePages(rows.decDeg, room);
+    const std::vector<std::string>& names = layout.names;
+    const size_t columns = names.size();
+    std::vector<TableField> fields;
+    std::string reason;
+    for (;;) {
+        const size_t start = scan.at;
+        const RecordStatus status = readTableRecord(scan, fields, line);
+        if (status == RecordStatus::End) return true;
+        if (status != RecordStatus::Read) {
+            problem = TableProblem{line, columnName(names, fields.size()), std::string(problemOf(status))};
+            return false;
+        }
+        if (fields.size() != columns) {
+            const std::string counts = "the line has " + std::to_string(fields.size()) + " fields where the header has " +
+                                       std::to_string(columns);
+            problem = fields.size() < columns
+                          ? TableProblem{line, columnName(names, fields.size()), "missing: " + counts}
+                          : TableProblem{line, columnName(names, columns), "not in the header: " + counts};
+            return false;
+        }
+        const std::optional<double> ra = coordinateOf(fields[layout.raColumn], "RA", kRaRange, reason);
+        if (!ra) {
+            problem = TableProblem{line, names[layout.raColumn], reason};
+            return false;
+        }
+        const std::optional<double> dec = coordinateOf(fields[layout.decColumn], "Dec", kDecRange, reason);
+        if (!dec) {
+            problem = TableProblem{line, names[layout.decColumn], reason};
+            return false;
+        }
+        if (rows.rowStart.size() == std::numeric_limits<uint32_t>::max()) {
+            problem = TableProblem{line, {}, "more than 4294967294 rows"};
+            return false;
+        }
+        rows.rowStart.push_back(start);  // reading from here passes over any empty lines again
+        rows.raDeg.push_back(*ra);
+        rows.decDeg.push_back(*dec);
+    }
+}
+
+}  // namespace
+
+std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
+                                           std::optional<std::string_view> decName, TableProblem& problem) {
+    TargetTable table;
+    TableScan scan{text, delimiterOfHeader(text)};
+    table.delimiter = scan.delimiter;
+    std::vector<TableField> fields;
+    uint64_t line = 0;
+    RecordStatus status = readTableRecord(scan, fields, line);
+    if (status == RecordStatus::End) {
+        problem = TableProblem{0, {}, "the table has no header line"};
+        return std::nullopt;
+    }
+    if (status != RecordStatus::Read) {
+        problem = TableProblem{line, "#" + std::to_string(fields.size() + 1), std::string(problemOf(status))};
+        return std::nullopt;
+    }
+    for (const TableField& field : fields) table.names.push_back(fieldValue(field));
+    table.headerLine = line;
+
+    // The RA and Dec columns: named, or the one with a usual name. Problems here are usage
+    // errors, told by line 0.
+    struct Choice {
+        std::optional<std::string_view> name;
+        std::span<const std::string_view> usual;
+        size_t* column;
+        const char* what;
+        const char* option;
+    } choices[] = {{raName, kRaColumnNames, &table.raColumn, "RA", "--ra"},
+                   {decName, kDecColumnNames, &table.decColumn, "Dec", "--dec"}};
+    for (const Choice& choice : choices) {
+        if (choice.name) {
+            const std::optional<size_t> column = columnNamed(table.names, *choice.name);
+            if (!column) {
+                problem = TableProblem{0, std::string(*choice.name),
+                                       std::string("no single column is named so (") + choice.option + ")"};
+                return std::nullopt;
+            }
+            *choice.column = *column;
+            continue;
+        }
+        const std::vector<size_t> found = columnsWithUsualNames(table.names, choice.usual);
+        if (found.size() != 1) {
+            std::string reason = found.empty() ? std::string("no column has a usual ") + choice.what + " name ("
+                                               : std::string("several columns have a usual ") + choice.what + " name (";
+            for (size_t k = 0; k < choice.usual.size(); ++k) reason += (k ? ", " : "") + std::string(choice.usual[k]);
+            reason += std::string("); name the column with ") + choice.option + " NAME";
+            problem = TableProblem{0, {}, reason};
+            return std::nullopt;
+        }
+        *choice.column = found[0];
+    }
+
+    table.bodyStart = scan.at;
+    table.bodyLine = scan.line;
+    const std::string_view body = text.substr(table.bodyStart);
+    // A long table without quotes (so no field holds a line break) is read in two halves at
+    // once, split after a line end; the first problem is the first half's, if it has one.
+    const size_t splitAfter = body.size() >= kBytesForTwoReaders && body.find('"') == npos &&
+                                      std::thread::hardware_concurrency() >= 2
+                                  ? body.find('\n', body.size() / 2)
+                                  : npos;
+    // Room for as many rows as the text could hold (four bytes make the shortest row); only
+    // the part that rows fill is ever touched.
+    const size_t room = body.size() / 4 + 1;
+    if (splitAfter == npos) {
+        if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, room)) return std::nullopt;
+        return table;
+    }
+    const size_t split = table.bodyStart + splitAfter + 1;
+    // The second half counts its lines from 0; a problem there gets the first half's lines
+    // added, counted only then.
+    TargetTable secondHalf;
+    TableProblem secondProblem;
+    bool secondRead = false;
+    std::thread helper([&] {
+        secondRead = readRows(text, split, 0, table, secondHalf, secondProblem, (text.size() - split) / 4 + 1);
+    });
+    const bool firstRead = readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem, room);
+    helper.join();
+    if (!firstRead) return std::nullopt;
+    if (!secondRead || table.rowStart.size() + secondHalf.rowStart.size() >= std::numeric_limits<uint32_t>::max()) {
+        const uint64_t splitLine =
+            table.bodyLine + static_cast<uint64_t>(std::count(body.begin(), body.begin() + splitAfter + 1, '\n'));
+        if (secondRead) {
+            problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
+        } else {
+            problem = secondProblem;
+            problem.line += splitLine;
+        }
+        return std::nullopt;
+    }
+    table.rowStart.insert(table.rowStart.end(), secondHalf.rowStart.begin(), secondHalf.rowStart.end());
+    table.raDeg.insert(table.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
+    table.decDeg.insert(table.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
+    return table;
+}

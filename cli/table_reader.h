@@ -1,0 +1,80 @@
+// Tables of targets in CSV or TSV text: the header, the records (RFC 4180 quoting in CSV, CR LF
+// or LF line ends), the columns that hold RA and Dec, and every value of those checked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One field of a record. A quoted field's raw text lies between its quotes, with any quote in
+// it still doubled.
+struct TableField {
+    std::string_view raw;
+    bool quoted = false;
+};
+
+// The value of a field as read: the raw text, with doubled quotes made single when quoted.
+void appendFieldValue(std::string& out, const TableField& field);
+std::string fieldValue(const TableField& field);
+
+// A cursor over the records of a table's text (the byte-order mark already removed).
+struct TableScan {
+    std::string_view text;
+    char delimiter = ',';  // ',' for CSV, '\t' for TSV (which has no quoting)
+    size_t at = 0;         // where the next record starts
+    uint64_t line = 1;     // the line number at `at`
+};
+
+enum class RecordStatus : uint8_t {
+    Read,           // a record was read
+    End,            // no record left
+    UnclosedQuote,  // a quoted field runs to the end of the text
+    TextAfterQuote  // a closing quote is followed by something other than a delimiter or line end
+};
+
+// Reads the next record into fields (cleared first) and sets recordLine to the line it starts
+// on; lines that hold nothing are passed over. On a problem, fields holds the fields read
+// before the one at fault.
+RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine);
+
+// The delimiter a table's header line shows: a tab makes it TSV, anything else CSV.
+char delimiterOfHeader(std::string_view text);
+
+// The names RA and Dec columns usually have, compared without regard to case.
+extern const std::string_view kRaColumnNames[6];
+extern const std::string_view kDecColumnNames[10];
+
+// The column a name picks: the one named so exactly (blanks around names ignored), else the
+// one named so in another case, if only one is. Nothing when none, or several, are.
+std::optional<size_t> columnNamed(std::span<const std::string> names, std::string_view wanted);
+
+// The columns whose name, blanks ignored, is one of the usual names in any case.
+std::vector<size_t> columnsWithUsualNames(std::span<const std::string> names, std::span<const std::string_view> usual);
+
+// A problem of the input: with a line, "line: column NAME: reason"; without one (a problem of
+// the columns as a whole), a usage error.
+struct TableProblem {
+    uint64_t line = 0;  // 0 for a problem of the header
+    std::string column;
+    std::string reason;
+};
+
+struct TargetTable {
+    char delimiter = ',';
+    std::vector<std::string> names;   // the header's names, as read
+    uint64_t headerLine = 1;          // the line the header stands on
+    size_t raColumn = 0, decColumn = 0;
+    size_t bodyStart = 0;             // where the first record after the header starts
+    uint64_t bodyLine = 1;            // and its line number
+    std::vector<size_t> rowStart;     // where each row starts in the text
+    std::vector<double> raDeg, decDeg;
+};
+
+// Reads the whole table and checks every row: as many fields as the header, RA a number in
+// [0, 360], Dec one in [-90, 90]. raName and decName pick the columns by name when given;
+// otherwise each is the one column with a usual name. The table, or the first problem.
+std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
+                                           std::optional<std::string_view> decName, TableProblem& problem);

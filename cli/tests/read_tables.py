@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+"""The tables malvoran-cli writes, read back by the readers astronomers use: astropy's
+Table.read for tsv, csv, ecsv and votable, and STILTS tpipe for csv and votable. Checks the
+column names, types, units, nulls and a few values of an xmatch, a cone and an id --batch table.
+
+    read_tables.py MALVORAN_CLI INPUT_FOLDER WORK_FOLDER
+"""
+import os
+import re
+import subprocess
+import sys
+import warnings
+
+from astropy.table import Table
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+cli, inputs, work = sys.argv[1], sys.argv[2], sys.argv[3]
+os.makedirs(work, exist_ok=True)
+
+STAR_COLUMNS = ["TYC", "HIP", "RA_ICRS_deg", "Dec_ICRS_deg", "BT_mag", "VT_mag", "PM_RAcosDec_mas_yr", "PM_Dec_mas_yr"]
+XMATCH_COLUMNS = ["name", "RA", "Dec", "note"] + STAR_COLUMNS + ["Separation_arcsec"]
+EXPORT_COLUMNS = STAR_COLUMNS[:6] + ["Separation_arcmin"] + STAR_COLUMNS[6:]
+ASTROPY_FORMAT = {"tsv": "ascii.tab", "csv": "ascii.csv", "ecsv": "ascii.ecsv", "votable": "votable"}
+UNITS = {"RA_ICRS_deg": "deg", "Dec_ICRS_deg": "deg", "BT_mag": "mag", "VT_mag": "mag",
+         "PM_RAcosDec_mas_yr": "mas / yr", "PM_Dec_mas_yr": "mas / yr", "Separation_arcsec": "arcsec",
+         "Separation_arcmin": "arcmin"}
+
+
+def write_table(name, fmt, arguments):
+    path = os.path.join(work, f"{name}.{fmt}")
+    with open(path, "wb") as out:
+        done = subprocess.run([cli, "--format", fmt] + arguments, cwd=inputs, stdout=out, stderr=subprocess.PIPE)
+    check(done.returncode == 0, f"{name} {fmt}: exit {done.returncode}: {done.stderr.decode()}")
+    return path
+
+
+def is_null(column, row):
+    return bool(getattr(column, "mask", [False] * (row + 1))[row])
+
+
+def read_with_astropy(path, fmt):
+    # Any warning of a reader about the table is a fault of the table.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        return Table.read(path, format=ASTROPY_FORMAT[fmt])
+
+
+for fmt in ["tsv", "csv", "ecsv", "votable"]:
+    # xmatch with every kind of null: a star without HIP, BT or motion, a target without star.
+    t = read_with_astropy(write_table("xmatch", fmt, ["xmatch", "--keep-unmatched", "targets.csv"]), fmt)
+    label = f"astropy, xmatch {fmt}"
+    check(t.colnames == XMATCH_COLUMNS, f"{label}: columns {t.colnames}")
+    check(len(t) == 6, f"{label}: {len(t)} rows")
+    check(t["HIP"].dtype.kind == "i", f"{label}: HIP is {t['HIP'].dtype}")
+    check(list(t["HIP"][:2]) == [1007, 103542], f"{label}: HIP {list(t['HIP'][:2])}")
+    check(all(is_null(t["HIP"], r) for r in (2, 3, 4, 5)), f"{label}: HIP nulls")
+    check(t["RA_ICRS_deg"].dtype.kind == "f" and t["RA_ICRS_deg"][0] == 3.14142312, f"{label}: RA")
+    check(str(t["TYC"][0]) == "TYC 9502-209-1", f"{label}: TYC {t['TYC'][0]}")
+    check(t["BT_mag"].dtype.kind == "f" and is_null(t["BT_mag"], 2) and not is_null(t["BT_mag"], 3),
+          f"{label}: BT nulls")
+    check(is_null(t["PM_RAcosDec_mas_yr"], 2) and abs(t["PM_Dec_mas_yr"][1] + 9.5) < 1e-6, f"{label}: motions")
+    check(is_null(t["Separation_arcsec"], 5) and abs(t["Separation_arcsec"][4] - 1.0) < 1e-9, f"{label}: separation")
+    check(str(t["note"][2]) == 'no BT, no motion "at all"', f"{label}: note {t['note'][2]!r}")
+    if fmt in ("ecsv", "votable"):
+        for name, unit in UNITS.items():
+            if name in t.colnames:
+                check(str(t[name].unit) == unit, f"{label}: unit of {name} is {t[name].unit}")
+        check("Tycho-2" in str(t.meta) or fmt == "votable", f"{label}: citation in {t.meta}")
+
+    # cone and id --batch tables: the export's columns, the query first in a batch.
+    t = read_with_astropy(write_table("cone", fmt, ["cone", "314.5812", "-78.2035", "0.01"]), fmt)
+    label = f"astropy, cone {fmt}"
+    check(t.colnames == EXPORT_COLUMNS, f"{label}: columns {t.colnames}")
+    check(len(t) == 3 and list(t["HIP"]) == [103542] * 3, f"{label}: HIP {list(t['HIP'])}")
+    check(t["Separation_arcmin"].dtype.kind == "f" and t["Separation_arcmin"][0] < t["Separation_arcmin"][2],
+          f"{label}: separations")
+    t = read_with_astropy(write_table("batch", fmt, ["id", "--batch", "ids.txt", "--keep-unmatched"]), fmt)
+    label = f"astropy, id --batch {fmt}"
+    check(t.colnames == ["Query"] + EXPORT_COLUMNS, f"{label}: columns {t.colnames}")
+    check(str(t["Query"][1]) == "HIP 103542" and t["HIP"][1] == 103542, f"{label}: row 1")
+    check(is_null(t["TYC"], 5) or str(t["TYC"][5]) == "", f"{label}: TYC 1-1-1 has no star")
+    check(all(is_null(t["Separation_arcmin"], r) for r in range(len(t))), f"{label}: separations null")
+
+# Text beyond ASCII: a unicodeChar column in votable, read back as written.
+for fmt in ["ecsv", "votable"]:
+    t = read_with_astropy(write_table("utf8", fmt, ["xmatch", "utf8_names.csv"]), fmt)
+    check(str(t["name"][0]) == "\u00c9toile \u00f1", f"astropy, UTF-8 names {fmt}: {t['name'][0]!r}")
+
+# The VOTable's own words: UCDs, the coordinate system and the citation.
+vot = open(os.path.join(work, "xmatch.votable"), encoding="utf-8").read()
+for ucd in ["meta.id;meta.main", "pos.eq.ra;meta.main", "pos.eq.dec;meta.main", "phot.mag;em.opt.B",
+            "phot.mag;em.opt.V", "pos.pm;pos.eq.ra", "pos.pm;pos.eq.dec", "pos.angDistance"]:
+    check(f'ucd="{ucd}"' in vot, f"votable: UCD {ucd}")
+check('<VOTABLE version="1.4"' in vot and "2000A&amp;A...355L..27H" in vot, "votable: version and citation")
+from astropy.io.votable import parse
+with warnings.catch_warnings():
+    warnings.simplefilter("error")
+    fields = {f.name: f for f in parse(os.path.join(work, "xmatch.votable")).get_first_table().fields}
+check(fields["RA_ICRS_deg"].ucd == "pos.eq.ra;meta.main" and fields["HIP"].datatype == "int", "votable: fields")
+
+# STILTS reads csv and votable: types, units and the nulls.
+for fmt in ["csv", "votable"]:
+    path = os.path.join(work, f"xmatch.{fmt}")
+    meta = subprocess.run(["stilts", "tpipe", f"in={path}", f"ifmt={fmt}", "omode=meta"], capture_output=True,
+                          text=True)
+    check(meta.returncode == 0, f"STILTS {fmt}: {meta.stderr}")
+    kinds = dict(re.findall(r"^\s*\d+: (\w+)\((\w+)\)", meta.stdout, re.M))
+    label = f"STILTS, xmatch {fmt}"
+    check(list(kinds) == XMATCH_COLUMNS, f"{label}: columns {list(kinds)}")
+    check(kinds.get("HIP") in ("Short", "Integer", "Long"), f"{label}: HIP is {kinds.get('HIP')}")
+    check(kinds.get("RA_ICRS_deg") == "Double" and kinds.get("TYC") == "String", f"{label}: types {kinds}")
+    if fmt == "votable":
+        check("RA_ICRS_deg(Double)/deg" in meta.stdout and "PM_Dec_mas_yr(Float)/mas/yr" in meta.stdout,
+              f"{label}: units")
+    values = subprocess.run(["stilts", "tpipe", f"in={path}", f"ifmt={fmt}", "cmd=keepcols 'name TYC HIP BT_mag'",
+                             "ofmt=csv"], capture_output=True, text=True)
+    rows = values.stdout.splitlines()
+    check(rows[:4] == ["name,TYC,HIP,BT_mag", "rec0,TYC 9502-209-1,1007,7.283", "trio,TYC 9325-1020-1,103542,8.902",
+                       "nulls,TYC 9227-1028-1,,"], f"{label}: values {rows[:4]}")
+    check(rows[-1] == "empty sky,,,", f"{label}: the target without a star {rows[-1:]}")
+
+for failure in failures:
+    print("FAILED:", failure)
+print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
+sys.exit(1 if failures else 0)

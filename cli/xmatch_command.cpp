@@ -1,0 +1,329 @@
+// The xmatch command: a table of targets read and checked whole, matched against the
+// catalogue in one go, and written with each target's own columns before its star's.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "catalog/catalog.h"
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/input_text.h"
+#include "cli/progress_bar.h"
+#include "cli/star_columns.h"
+#include "cli/table_output.h"
+#include "cli/table_reader.h"
+#include "cli/utf8.h"
+#include "present/value_format.h"
+#include "search/cross_match.h"
+#include "search/large_pages.h"
+#include "search/proper_motion.h"
+
+namespace {
+
+// The star's columns after the target's, in this order; the separation follows them.
+constexpr uint32_t kStarKinds[] = {TycColumn, HipColumn, RaColumn, DecColumn, BtColumn, VtColumn, PmRaColumn, PmDecColumn};
+constexpr size_t kStarCells = std::size(kStarKinds) + 1;
+
+struct XmatchOptions {
+    CrossMatchSettings settings;
+    double epoch = 2000;
+    bool keepUnmatched = false;
+    TableFormat format = TableFormat::Tsv;
+    bool crlf = false;
+    std::optional<std::string> raName, decName;
+};
+
+// The options of the request, or nothing after a usage error on err.
+std::optional<XmatchOptions> readXmatchOptions(const CliRequest& request, std::FILE* err) {
+    XmatchOptions o;
+    std::string reason;
+    const std::optional<TableFormat> format = requestedFormat(request, reason);
+    if (!format) {
+        usageError(err, reason);
+        return std::nullopt;
+    }
+    o.format = *format;
+    o.crlf = hasOption(request, L"--crlf");
+    o.keepUnmatched = hasOption(request, L"--keep-unmatched");
+    o.settings.everyStar = hasOption(request, L"--all");
+    if (const CliArgument* radius = optionValue(request, L"--radius")) {
+        const std::optional<double> value = optionNumber(*radius, 0, kLargestMatchRadiusArcsec);
+        if (!value || *value <= 0) {
+            usageError(err, "--radius takes ARCSEC, greater than 0 and at most 18000, not " + toUtf8(radius->text));
+            return std::nullopt;
+        }
+        o.settings.radiusArcsec = *value;
+    }
+    bool refused = false;
+    if (const std::optional<double> value = epochOption(request, err, refused)) {
+        o.epoch = *value;
+        o.settings.atEpoch = true;
+        o.settings.years = yearsSinceJ2000(*value);
+    } else if (refused) {
+        return std::nullopt;
+    }
+    if (const CliArgument* name = optionValue(request, L"--ra")) o.raName = toUtf8(name->text);
+    if (const CliArgument* name = optionValue(request, L"--dec")) o.decName = toUtf8(name->text);
+    return o;
+}
+
+std::string numberText(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A problem of a line of the input on err: "FILE:LINE: column NAME: reason".
+int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const std::string& column,
+                std::string_view reason) {
+    std::string message = file + ":" + std::to_string(line) + ": ";
+    if (!column.empty()) message += "column " + column + ": ";
+    message += reason;
+    message += '\n';
+    writeText(err, message);
+    return kExitBadInput;
+}
+
+// Whether the text holds only printable ASCII and line ends, without quotes or tabs: then every
+// value fits every format as it is, and none needs looking at one by one.
+bool plainText(std::string_view text) {
+    // Blocks of bytes with one-byte arithmetic, which the compiler puts on vectors.
+    constexpr size_t kBlock = 64;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    unsigned char notPlain = 0;
+    for (size_t i = 0; i < size; i += kBlock) {
+        const size_t end = std::min(size, i + kBlock);
+        for (size_t k = i; k < end; ++k) {
+            const unsigned char c = bytes[k];
+            notPlain |= static_cast<unsigned char>(((c < 0x20) & (c != '\n') & (c != '\r')) | (c >= 0x7F) | (c == '"'));
+        }
+        if (notPlain) return false;
+    }
+    // A carriage return is a line end only before a line feed.
+    for (const void* at = std::memchr(bytes, '\r', size); at != nullptr;) {
+        const size_t i = static_cast<size_t>(static_cast<const unsigned char*>(at) - bytes);
+        if (i + 1 >= size || bytes[i + 1] != '\n') return false;
+        at = std::memchr(bytes + i + 1, '\r', size - i - 1);
+    }
+    return true;
+}
+
+// The target columns as the output declares them. Every name and value has been read; the
+// first that the output format cannot carry is reported, and nothing is returned.
+std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table, std::string_view text,
+                                                       const XmatchOptions& o, const std::string& file,
+                                                       std::FILE* err) {
+    std::vector<OutputColumn> columns(table.names.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        columns[c].name = table.names[c];
+        columns[c].description = "the target's own column";
+        if (std::string_view unfit = unfitForFormat(table.names[c], o.format); !unfit.empty()) {
+            lineProblem(err, file, table.headerLine, table.names[c], "the name " + std::string(unfit));
+            return std::nullopt;
+        }
+    }
+    // A TSV input holds no tab or line break, which is all tsv output asks; any other pairing
+    // gets every value looked at.
+    const bool tsvIntoTsv = o.format == TableFormat::Tsv && table.delimiter == '\t';
+    if (o.format == TableFormat::Csv || tsvIntoTsv || plainText(text.substr(table.bodyStart))) return columns;
+    TableScan scan{text, table.delimiter, table.bodyStart, table.bodyLine};
+    std::vector<TableField> fields;
+    std::string value;
+    uint64_t line = 0;
+    while (readTableRecord(scan, fields, line) == RecordStatus::Read) {
+        for (size_t c = 0; c < fields.size(); ++c) {
+            value.clear();
+            appendFieldValue(value, fields[c]);
+            if (std::string_view unfit = unfitForFormat(value, o.format); !unfit.empty()) {
+                lineProblem(err, file, line, table.names[c], "the value " + std::string(unfit));
+                return std::nullopt;
+            }
+            for (char ch : value) columns[c].asciiOnly = columns[c].asciiOnly && static_cast<unsigned char>(ch) < 0x80;
+        }
+    }
+    return columns;
+}
+
+std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const XmatchOptions& o,
+                                        const std::string& epochSystem) {
+    for (uint32_t kind : kStarKinds) columns.push_back(starColumn(kind));
+    OutputColumn separation;
+    separation.name = "Separation_arcsec";
+    separation.type = ValueType::Float64;
+    separation.unit = "arcsec";
+    separation.ucd = "pos.angDistance";
+    separation.description = "Distance from the target to the star";
+    if (o.settings.atEpoch) separation.description += " at epoch J" + numberText(o.epoch);
+    columns.push_back(separation);
+    if (o.settings.atEpoch) {
+        for (bool ra : {true, false}) {
+            OutputColumn c;
+            c.name = ra ? "RA_epoch_deg" : "Dec_epoch_deg";
+            c.type = ValueType::Float64;
+            c.unit = "deg";
+            c.ucd = ra ? "pos.eq.ra" : "pos.eq.dec";
+            c.description = std::string(ra ? "Right ascension" : "Declination") + ", ICRS, at epoch J" +
+                            numberText(o.epoch) + ", carried by proper motion";
+            c.coordinates = epochSystem;
+            columns.push_back(c);
+        }
+    }
+    return columns;
+}
+
+// What the rows are made of.
+struct RowSource {
+    const TargetTable& table;
+    std::string_view text;
+    const CrossMatchResult& matched;
+    const XmatchOptions& o;
+};
+
+constexpr size_t kTargetsForTwoWriters = 20'000;
+
+// The rows of targets first to end, in order: each target's cells read again from the text,
+// then its star's, one row per pair (or one with empty star columns).
+void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first, size_t end, ProgressBar* bar) {
+    const TargetTable& table = source.table;
+    const CrossMatchResult& matched = source.matched;
+    const XmatchOptions& o = source.o;
+    TableScan scan{source.text, table.delimiter};
+    std::vector<TableField> fields;
+    RowCells row;
+    uint64_t line = 0;
+    auto pairAt = [&](size_t k) -> const TargetMatch& { return matched[k]; };
+    const size_t pairCount = matched.size();
+    // The first pair of a target at or after `first`.
+    size_t next = 0;
+    for (size_t step = pairCount; step > 0;) {  // binary search over the order
+        const size_t half = step / 2;
+        if (matched[next + half].target < first) {
+            next += half + 1;
+            step -= half + 1;
+        } else {
+            step = half;
+        }
+    }
+    auto startRow = [&] {
+        clearRow(row);
+        for (const TableField& field : fields) {
+            appendFieldValue(row.bytes, field);
+            endCell(row);
+        }
+    };
+    for (size_t t = first; t < end; ++t) {
+        const bool hasPair = next < pairCount && pairAt(next).target == t;
+        if (!hasPair && !o.keepUnmatched) continue;
+        scan.at = table.rowStart[t];
+        readTableRecord(scan, fields, line);
+        if (!hasPair) {
+            startRow();
+            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
+            writeRow(writer, row);
+        }
+        for (; next < pairCount && pairAt(next).target == t; ++next) {
+            startRow();
+            const TargetMatch& pair = pairAt(next);
+            const StarRecord& record = pair.star;
+            for (uint32_t kind : kStarKinds) appendStarCell(row, record, kind);
+            appendExportNumber(row.bytes, pair.match.separation * 60, 4);
+            endCell(row);
+            if (o.settings.atEpoch) {
+                const SkyPosition at = positionAtEpoch(static_cast<double>(record.raE8) * kE8ToDeg,
+                                                       static_cast<double>(record.decE8) * kE8ToDeg, record.pmRa,
+                                                       record.pmDec, o.settings.years);
+                appendExportNumber(row.bytes, at.raDeg, 8);
+                endCell(row);
+                appendExportNumber(row.bytes, at.decDeg, 8);
+                endCell(row);
+            }
+            writeRow(writer, row);
+        }
+        if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", t - first, end - first);
+    }
+}
+
+}  // namespace
+
+int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
+    if (request.operands.size() > 1) return usageError(streams.err, "xmatch takes one FILE, or - for standard input");
+    const std::optional<XmatchOptions> options = readXmatchOptions(request, streams.err);
+    if (!options) return kExitBadInput;
+    const XmatchOptions& o = *options;
+
+    std::string reason;
+    const std::optional<InputText> input =
+        readInputText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
+    if (!input) {
+        writeText(streams.err, "malvoran-cli: " + reason + "\n");
+        return kExitBadInput;
+    }
+    const std::string_view text = withoutByteOrderMark(input->bytes());
+
+    // Everything is read and checked before anything is written.
+    TableProblem problem;
+    const std::optional<TargetTable> table = readTargetTable(text, o.raName, o.decName, problem);
+    if (!table) {
+        if (problem.line == 0) {
+            std::string header;
+            if (const size_t end = text.find('\n'); end != std::string_view::npos) header = text.substr(0, end);
+            else header = text;
+            if (!header.empty() && header.back() == '\r') header.pop_back();
+            std::string message = input->name + ": ";
+            if (!problem.column.empty()) message += "column " + problem.column + ": ";
+            if (!header.empty()) message += problem.reason + "; the header is: " + header;
+            else message += problem.reason;
+            return usageError(streams.err, message);
+        }
+        return lineProblem(streams.err, input->name, problem.line, problem.column, problem.reason);
+    }
+    const std::optional<std::vector<OutputColumn>> ownColumns = targetColumns(*table, text, o, input->name, streams.err);
+    if (!ownColumns) return kExitBadInput;
+
+    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
+    if (!catalog) return kExitNoCatalog;
+
+    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && table->raDeg.size() >= kProgressBarTargets);
+    const CrossMatchResult matched =
+        crossMatch(*catalog, table->raDeg, table->decDeg, o.settings,
+                   [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
+
+    const std::string epochSystem = o.settings.atEpoch ? "ICRS_J" + numberText(o.epoch) : std::string();
+    TableDescription description;
+    description.name = "xmatch";
+    description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
+                              " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
+                              (o.keepUnmatched ? "; targets without one have empty star columns" : "");
+    description.systems.push_back(catalogCoordinateSystem());
+    if (o.settings.atEpoch) description.systems.push_back(CoordinateSystem{epochSystem, "J" + numberText(o.epoch)});
+    TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem), description);
+
+    // Rows in target order. For a long list a second thread prepares the second half of the
+    // rows in memory while the first half is written.
+    const size_t targetCount = table->raDeg.size();
+    const RowSource source{*table, text, matched, o};
+    if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
+        writeTargetRows(writer, source, 0, targetCount, &bar);
+    } else {
+        TableWriter secondHalf = collectingWriter(writer);
+        // Room for the half's rows, reserved at once: its targets' text and the star columns.
+        const size_t half = targetCount / 2;
+        const size_t halfText = text.size() - table->rowStart[half];
+        const size_t halfPairs = matched.size() / 2 + 1;
+        secondHalf.pending.reserve(halfText + halfPairs * 128 + (o.keepUnmatched ? half * 16 : 0));
+        preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
+        std::thread helper([&] { writeTargetRows(secondHalf, source, targetCount / 2, targetCount, nullptr); });
+        writeTargetRows(writer, source, 0, targetCount / 2, &bar);
+        helper.join();
+        writeCollected(writer, secondHalf);
+    }
+    endProgress(bar);
+    if (!finishTable(writer)) {
+        writeText(streams.err, "malvoran-cli: cannot write the results\n");
+        return kExitWriteFailed;
+    }
+    return kExitResults;
+}

@@ -1,0 +1,79 @@
+// Fuzzes the reader of target tables: records and fields (CSV quoting, TSV, line ends), the
+// finding of the RA and Dec columns, and the checked rows of a whole table.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/table_reader.h"
+#include "fuzz/fuzz_input.h"
+#include "search/field_text.h"
+
+namespace {
+
+bool inside(std::string_view part, std::string_view whole) {
+    return part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size();
+}
+
+// Every record of the text read in turn: the cursor always moves on, and every field lies in
+// the text.
+void readEveryRecord(std::string_view text, char delimiter) {
+    TableScan scan{text, delimiter};
+    std::vector<TableField> fields;
+    uint64_t line = 0;
+    for (;;) {
+        const size_t before = scan.at;
+        const uint64_t lineBefore = scan.line;
+        const RecordStatus status = readTableRecord(scan, fields, line);
+        if (status != RecordStatus::Read) break;
+        FUZZ_CHECK(scan.at > before && scan.at <= text.size());
+        FUZZ_CHECK(line >= lineBefore && scan.line >= line);
+        FUZZ_CHECK(!fields.empty());
+        for (const TableField& field : fields) {
+            FUZZ_CHECK(inside(field.raw, text));
+            const std::string value = fieldValue(field);
+            FUZZ_CHECK(value.size() <= field.raw.size());
+            if (!field.quoted) FUZZ_CHECK(value.find(delimiter) == std::string::npos && value.find('\n') == std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    readEveryRecord(text, ',');
+    readEveryRecord(text, '\t');
+
+    TableProblem problem;
+    const std::optional<TargetTable> table = readTargetTable(text, std::nullopt, std::nullopt, problem);
+    if (!table) {
+        FUZZ_CHECK(!problem.reason.empty());
+        return 0;
+    }
+    FUZZ_CHECK(table->delimiter == delimiterOfHeader(text));
+    FUZZ_CHECK(table->raColumn < table->names.size() && table->decColumn < table->names.size());
+    FUZZ_CHECK(table->raColumn != table->decColumn);
+    FUZZ_CHECK(columnsWithUsualNames(table->names, kRaColumnNames).size() == 1);
+    const size_t rows = table->rowStart.size();
+    FUZZ_CHECK(table->raDeg.size() == rows && table->decDeg.size() == rows);
+    // Each row read again from where it starts has the header's width and the same values.
+    TableScan scan{text, table->delimiter};
+    std::vector<TableField> fields;
+    uint64_t line = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        FUZZ_CHECK(r == 0 || table->rowStart[r] > table->rowStart[r - 1]);
+        FUZZ_CHECK(table->raDeg[r] >= 0 && table->raDeg[r] <= 360);
+        FUZZ_CHECK(table->decDeg[r] >= -90 && table->decDeg[r] <= 90);
+        scan.at = table->rowStart[r];
+        FUZZ_CHECK(readTableRecord(scan, fields, line) == RecordStatus::Read);
+        FUZZ_CHECK(fields.size() == table->names.size());
+        const std::optional<double> ra = parseTableNumber(fieldValue(fields[table->raColumn]), 0, 360);
+        FUZZ_CHECK(ra && *ra == table->raDeg[r]);
+    }
+    // A column named by its own name is found again, unless another has the same name.
+    const std::string& raName = table->names[table->raColumn];
+    const std::optional<size_t> named = columnNamed(table->names, raName);
+    if (named) FUZZ_CHECK(named == table->raColumn || table->names[*named] == raName);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// A list of targets matched against the catalogue in one go: for each target its nearest star,
+// or every star, within a radius.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "search/match.h"
+
+inline constexpr double kLargestMatchRadiusArcsec = 18000;  // 5 deg, the cone search's largest
+
+struct CrossMatchSettings {
+    double radiusArcsec = 2;  // greater than 0, at most kLargestMatchRadiusArcsec
+    bool everyStar = false;   // every star within the radius, else only the nearest
+    bool atEpoch = false;     // match the positions carried to J2000.0 + years by proper motion
+    double years = 0;
+    unsigned workers = 0;     // threads sharing the cells; 0: two for a long list where there
+                              // are two processors, else one. The result is the same.
+};
+
+// One pair: the target's number in the list, the star with its separation in arcminutes, and
+// a copy of the star's record, taken while its cell was at hand so that a caller writing the
+// pairs in target order reads no record again.
+struct TargetMatch {
+    uint32_t target;
+    Match match;
+    StarRecord star;
+};
+
+// Called now and then with the work done so far out of the whole.
+using ProgressReport = std::function<void(uint64_t done, uint64_t total)>;
+
+// Where a pair is kept: which list, and where in it.
+struct PairPlace {
+    uint32_t list;
+    uint32_t index;
+};
+
+// The pairs as the threads found them, and the order to read them in.
+struct CrossMatchResult {
+    std::vector<std::vector<TargetMatch>> lists;  // one per thread, in no particular order
+    std::vector<PairPlace> order;                  // target order, nearest first within a target
+
+    size_t size() const { return order.size(); }
+    // Pair k in that order.
+    const TargetMatch& operator[](size_t k) const { return lists[order[k].list][order[k].index]; }
+};
+
+// Every pair within the radius (the nearest star of each target unless everyStar), in target
+// order and nearest first within a target, equal separations by record number. A star's
+// haversine and separation have the bits the cone search gives for the same centre and star,
+// and the radius is applied as the cone search applies it, so a target's pairs are the first
+// entries of coneSearch around it. Targets lie in [0, 360] x [-90, 90] degrees.
+//
+// The plan: each target is filed under the 5-degree cells it reaches; then, cell by cell and
+// only for the cells some target reaches, the cell's stars are put in declination strips of
+// about one star each (a counting sort, dropped after the cell), and each target filed there
+// tests only the stars of the strips its declination window covers. The targets filed under a
+// cell lie together in memory, so the pass over the cells reads everything in order.
+CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                            const CrossMatchSettings& settings, const ProgressReport& progress = {});

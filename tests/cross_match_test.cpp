@@ -1,0 +1,212 @@
+// The cross-match of a target list against the cone search around each target, and at another
+// epoch against every star carried there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "search/cone_search.h"
+#include "search/cross_match.h"
+#include "search/proper_motion.h"
+#include "tests/support/sample_catalog.h"
+
+namespace {
+
+// A small deterministic generator (splitmix64), the same on every platform.
+struct Draws {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
+};
+
+struct Targets {
+    std::vector<double> ra, dec;
+    void add(double raDeg, double decDeg) {
+        ra.push_back(raDeg);
+        dec.push_back(decDeg);
+    }
+};
+
+double starRa(const Catalog& c, uint32_t n) { return static_cast<double>(c.records[n].raE8) * kE8ToDeg; }
+double starDec(const Catalog& c, uint32_t n) { return static_cast<double>(c.records[n].decE8) * kE8ToDeg; }
+
+// Targets of every kind: beside stars (within 1.5 radii), spread over the sphere, on RA 0 and
+// 360, on the poles, and exactly on a star.
+Targets mixedTargets(const Catalog& catalog, double radiusDeg, int count, uint64_t seed) {
+    Draws draws{seed};
+    Targets t;
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0) {
+            const uint32_t n = static_cast<uint32_t>(draws.next() % kRecordCount);
+            const double offset = 1.5 * radiusDeg * draws.unit(), angle = 2 * std::numbers::pi * draws.unit();
+            const double dec = std::clamp(starDec(catalog, n) + offset * std::sin(angle), -90.0, 90.0);
+            double ra = starRa(catalog, n) + offset * std::cos(angle) / std::max(std::cos(dec * std::numbers::pi / 180), 1e-3);
+            ra = std::fmod(ra + 720, 360);
+            t.add(ra, dec);
+        } else {
+            t.add(360 * draws.unit(), std::asin(2 * draws.unit() - 1) * 180 / std::numbers::pi);
+        }
+    }
+    t.add(0, 0);
+    t.add(360, 0);
+    t.add(0, starDec(catalog, 0));
+    t.add(360, starDec(catalog, 0));
+    t.add(17.5, 90);
+    t.add(200, -90);
+    t.add(starRa(catalog, 0), starDec(catalog, 0));
+    return t;
+}
+
+// The pairs in the order the result gives; each carries its star's record.
+std::vector<TargetMatch> inOrder(const CrossMatchResult& result) {
+    std::vector<TargetMatch> pairs;
+    for (size_t k = 0; k < result.size(); ++k) {
+        const TargetMatch& pair = result[k];
+        EXPECT_EQ(std::memcmp(&pair.star, sampleCatalog().records + pair.match.record, sizeof pair.star), 0);
+        pairs.push_back(pair);
+    }
+    size_t kept = 0;
+    for (const std::vector<TargetMatch>& list : result.lists) kept += list.size();
+    if (!pairs.empty() && pairs.size() != kept) {
+        // Only the nearest-star lists keep a target's lesser pairs from other threads' cells.
+        EXPECT_LT(pairs.size(), kept);
+    }
+    return pairs;
+}
+
+// Every target's pairs are the cone search's matches around it, bit for bit and in order; the
+// nearest-only list holds the first of them.
+void expectConeSearchPairs(const Catalog& catalog, const Targets& t, double radiusArcsec) {
+    CrossMatchSettings every{radiusArcsec, true, false, 0};
+    CrossMatchSettings nearest{radiusArcsec, false, false, 0};
+    const std::vector<TargetMatch> all = inOrder(crossMatch(catalog, t.ra, t.dec, every));
+    const std::vector<TargetMatch> best = inOrder(crossMatch(catalog, t.ra, t.dec, nearest));
+    size_t at = 0, bestAt = 0, matchedTargets = 0;
+    for (uint32_t i = 0; i < t.ra.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "target " << i << " at " << t.ra[i] << ", " << t.dec[i] << ", radius "
+                                        << radiusArcsec << "\"");
+        const MatchList cone = coneSearch(catalog, t.ra[i], t.dec[i], radiusArcsec / 3600);
+        for (const Match& m : cone.entries) {
+            ASSERT_LT(at, all.size());
+            EXPECT_EQ(all[at].target, i);
+            EXPECT_EQ(all[at].match.record, m.record);
+            EXPECT_EQ(all[at].match.separation, m.separation);
+            ++at;
+        }
+        if (!cone.empty()) {
+            ++matchedTargets;
+            ASSERT_LT(bestAt, best.size());
+            EXPECT_EQ(best[bestAt].target, i);
+            EXPECT_EQ(best[bestAt].match.record, cone[0].record);
+            EXPECT_EQ(best[bestAt].match.separation, cone[0].separation);
+            ++bestAt;
+        }
+    }
+    EXPECT_EQ(at, all.size());
+    EXPECT_EQ(bestAt, best.size());
+    EXPECT_GT(matchedTargets, 0u);  // the targets beside stars find them
+}
+
+TEST(CrossMatchTest, PairsAreTheConeSearchMatchesForEveryRadius) {
+    const Catalog& catalog = sampleCatalog();
+    struct Case {
+        double radiusArcsec;
+        int targets;
+    } cases[] = {{0.05, 400}, {2, 3000}, {36, 600}, {600, 100}, {18000, 6}};
+    uint64_t seed = 1;
+    for (const Case& c : cases) expectConeSearchPairs(catalog, mixedTargets(catalog, c.radiusArcsec / 3600, c.targets, seed++), c.radiusArcsec);
+}
+
+// The cells shared between two threads give the very list one thread gives.
+TEST(CrossMatchTest, TwoWorkersGiveWhatOneGives) {
+    const Catalog& catalog = sampleCatalog();
+    for (double radiusArcsec : {2.0, 90.0}) {
+        const Targets t = mixedTargets(catalog, radiusArcsec / 3600, 40000, 11);
+        for (bool everyStar : {false, true}) {
+            const std::vector<TargetMatch> one =
+                inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, everyStar, false, 0, 1}));
+            const std::vector<TargetMatch> two =
+                inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, everyStar, false, 0, 2}));
+            ASSERT_EQ(one.size(), two.size());
+            EXPECT_GT(one.size(), 10000u);
+            for (size_t i = 0; i < one.size(); ++i) {
+                ASSERT_EQ(one[i].target, two[i].target) << i;
+                ASSERT_EQ(one[i].match.record, two[i].match.record) << i;
+                ASSERT_EQ(one[i].match.separation, two[i].match.separation) << i;
+            }
+        }
+    }
+}
+
+TEST(CrossMatchTest, ProgressReachesTheWhole) {
+    const Catalog& catalog = sampleCatalog();
+    const Targets t = mixedTargets(catalog, 2.0 / 3600, 200, 7);
+    uint64_t lastDone = 0, lastTotal = 0;
+    int reports = 0;
+    crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{}, [&](uint64_t done, uint64_t total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+        ++reports;
+    });
+    EXPECT_GT(reports, 0);
+    EXPECT_EQ(lastDone, lastTotal);
+    EXPECT_GE(lastTotal, t.ra.size());
+}
+
+// At another epoch every star is carried by its proper motion; the pairs are those a test of
+// every star of the catalogue at its carried position gives.
+TEST(CrossMatchTest, AtAnotherEpochPairsAreThoseOfEveryCarriedStar) {
+    const Catalog& catalog = sampleCatalog();
+    const double years = -85;  // J1915
+    const double radiusArcsec = 30;
+    std::vector<SkyPosition> carried(kRecordCount);
+    std::vector<uint32_t> fastest;  // the stars that move most, where a wrong cell would show
+    for (uint32_t n = 0; n < kRecordCount; ++n) {
+        const StarRecord r = readRecord(catalog.records + n);
+        carried[n] = positionAtEpoch(starRa(catalog, n), starDec(catalog, n), r.pmRa, r.pmDec, years);
+        if (std::hypot(r.pmRa, r.pmDec) > 1000) fastest.push_back(n);
+    }
+    ASSERT_GT(fastest.size(), 20u);
+    Targets t;
+    Draws draws{99};
+    for (size_t k = 0; k < 40; ++k) {
+        const uint32_t n = fastest[draws.next() % fastest.size()];
+        t.add(carried[n].raDeg, std::clamp(carried[n].decDeg + (draws.unit() - 0.5) * 20 / 3600, -90.0, 90.0));
+    }
+    t.add(starRa(catalog, 0), starDec(catalog, 0));  // where record 0 was at J2000
+
+    const std::vector<TargetMatch> all =
+        inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, true, true, years}));
+    const double threshold = haversineOfRadius(radiusArcsec / 3600);
+    size_t at = 0;
+    for (uint32_t i = 0; i < t.ra.size(); ++i) {
+        const ConeCentre centre = makeConeCentre(t.ra[i], t.dec[i]);
+        MatchList expected;
+        for (uint32_t n = 0; n < kRecordCount; ++n) {
+            const double h = coneHaversine(centre, carried[n].raDeg, carried[n].decDeg);
+            if (h <= threshold) expected.entries.push_back(Match{n, separationArcmin(h)});
+        }
+        sortMatches(expected);
+        SCOPED_TRACE(testing::Message() << "target " << i);
+        EXPECT_FALSE(i + 1 < t.ra.size() && expected.empty());  // each stands beside a star
+        for (const Match& m : expected.entries) {
+            ASSERT_LT(at, all.size());
+            EXPECT_EQ(all[at].target, i);
+            EXPECT_EQ(all[at].match.record, m.record);
+            EXPECT_EQ(all[at].match.separation, m.separation);
+            ++at;
+        }
+    }
+    EXPECT_EQ(at, all.size());
+}
+
+}  // namespace

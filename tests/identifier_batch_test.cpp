@@ -1,0 +1,97 @@
+// A batch of identifiers answered in one pass: the same records, query by query, as one
+// lookup for each.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "search/identifier_lookup.h"
+#include "tests/support/sample_catalog.h"
+
+namespace {
+
+IdQuery query(const wchar_t* text) {
+    std::optional<IdQuery> q = parseIdQuery(text);
+    EXPECT_TRUE(q.has_value()) << "not an identifier";
+    return q.value_or(IdQuery{});
+}
+
+TEST(IdentifierBatchTest, EachQueryGetsTheRecordsOfItsOwnLookup) {
+    const Catalog& catalog = sampleCatalog();
+    std::vector<IdQuery> batch;
+    // A star with two identifiers, a Hipparcos number of three stars, repeats, identifiers no
+    // star carries, and a run of consecutive Tycho numbers.
+    for (const wchar_t* text : {L"HIP 103542", L"TYC 9502-209-1", L"HIP 1007", L"TYC 1-1-1", L"HIP 103542",
+                                L"9325-1020-2", L"HIP 120404", L"TYC 9502-209-1", L"1-8-1"})
+        batch.push_back(query(text));
+    for (int n = 1; n <= 300; ++n)
+        batch.push_back(query((L"TYC 9502-" + std::to_wstring(n) + L"-1").c_str()));
+    for (int n = 1; n <= 300; ++n) batch.push_back(query((L"HIP " + std::to_wstring(n * 397)).c_str()));
+
+    const std::vector<IdentifierHit> hits = findByIdentifiers(catalog, batch);
+    size_t at = 0, answered = 0;
+    for (uint32_t q = 0; q < batch.size(); ++q) {
+        const MatchList one = findByIdentifier(catalog, batch[q]);
+        answered += one.empty() ? 0 : 1;
+        for (const Match& m : one.entries) {
+            ASSERT_LT(at, hits.size());
+            EXPECT_EQ(hits[at].query, q);
+            EXPECT_EQ(hits[at].record, m.record);
+            EXPECT_EQ(std::memcmp(&hits[at].star, catalog.records + m.record, sizeof(StarRecord)), 0);
+            ++at;
+        }
+    }
+    EXPECT_EQ(at, hits.size());
+    EXPECT_GT(answered, 100u);
+    EXPECT_EQ(findByIdentifier(catalog, query(L"HIP 103542")).size(), 3u);
+}
+
+// A batch long enough for two threads: each query's records, from a map of every record's
+// identifiers made here.
+TEST(IdentifierBatchTest, ALongBatchGetsEveryRecordOfEachQuery) {
+    const Catalog& catalog = sampleCatalog();
+    std::map<std::string, std::vector<uint32_t>> byTyc;
+    std::map<int32_t, std::vector<uint32_t>> byHip;
+    for (uint32_t n = 0; n < kRecordCount; ++n) {
+        byTyc[std::string(catalog.records[n].tyc, 12)].push_back(n);
+        if (catalog.records[n].hip != 0) byHip[catalog.records[n].hip].push_back(n);
+    }
+    std::vector<IdQuery> batch;
+    std::vector<std::vector<uint32_t>> expected;
+    uint64_t state = 5;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const uint32_t n = static_cast<uint32_t>((state >> 33) % kRecordCount);
+        const StarRecord& r = catalog.records[n];
+        IdQuery q;
+        if (i % 3 == 2 && r.hip != 0) {
+            q.kind = IdKind::Hip;
+            q.hipNumber = static_cast<uint32_t>(r.hip);
+            expected.push_back(byHip[r.hip]);
+        } else {
+            q.kind = IdKind::Tyc;
+            std::memcpy(q.tycKey.data(), r.tyc, 12);
+            expected.push_back(byTyc[std::string(r.tyc, 12)]);
+        }
+        batch.push_back(q);
+    }
+    const std::vector<IdentifierHit> hits = findByIdentifiers(catalog, batch);
+    size_t at = 0;
+    for (uint32_t q = 0; q < batch.size(); ++q) {
+        for (uint32_t record : expected[q]) {
+            ASSERT_LT(at, hits.size());
+            ASSERT_EQ(hits[at].query, q);
+            ASSERT_EQ(hits[at].record, record);
+            ++at;
+        }
+    }
+    EXPECT_EQ(at, hits.size());
+}
+
+TEST(IdentifierBatchTest, AnEmptyBatchHasNoHits) {
+    EXPECT_TRUE(findByIdentifiers(sampleCatalog(), {}).empty());
+}
+
+}  // namespace
