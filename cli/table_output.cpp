@@ -32,11 +32,8 @@ std::string_view cellOf(const RowCells& row, size_t i) {
 
 // ---- csv: a field is quoted when it holds a comma, a quote or a line break ----
 
-void appendCsvField(std::string& out, std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += value;
-        return;
-    }
+// The value between quotes, each quote inside doubled: the quoting csv and ecsv share.
+void appendQuoted(std::string& out, std::string_view value) {
     out += '"';
     for (char c : value) {
         if (c == '"') out += '"';
@@ -45,20 +42,17 @@ void appendCsvField(std::string& out, std::string_view value) {
     out += '"';
 }
 
+void appendCsvField(std::string& out, std::string_view value) {
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) out += value;
+    else appendQuoted(out, value);
+}
+
 // ---- ecsv: space-separated, a field quoted when it is empty (a null) or holds a blank, a
 // quote or begins a comment ----
 
 void appendEcsvField(std::string& out, std::string_view value) {
-    if (!value.empty() && value.find_first_of(" \t\"") == std::string_view::npos && value[0] != '#') {
-        out += value;
-        return;
-    }
-    out += '"';
-    for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
+    if (!value.empty() && value.find_first_of(" \t\"") == std::string_view::npos && value[0] != '#') out += value;
+    else appendQuoted(out, value);
 }
 
 // A YAML double-quoted scalar, which reads the same whatever the text holds.
