@@ -30,7 +30,16 @@ else
 fi
 num() { printf '%s' "${1//./$sep}"; }  # a number as it reads on screen
 
-fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+# What Wine printed for Malvoran.exe, shown when a step fails: a crash of Wine itself reads
+# differently from a wrong text.
+wine_log=$(mktemp)
+trap 'rm -f "$wine_log"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -s "$wine_log" ] && { echo "Wine's output for Malvoran.exe:" >&2; cat "$wine_log" >&2; }
+    exit 1
+}
 peek() { "$wine_run" "$peek" "$@" | tr -d '\r'; }
 expect_text() {  # control id, expected text
     local actual
@@ -52,7 +61,7 @@ click() {  # control id: a left click in the middle of the control
 }
 
 started=$(date +%s%N)
-"$wine_run" "$exe" &
+"$wine_run" "$exe" 2>"$wine_log" &
 pid=$!
 
 # The dialog is mapped only after its initialisation, which includes the first search. Right
@@ -61,7 +70,12 @@ window=
 for _ in $(seq 1 600); do
     window=$(xdotool search --name '^Malvoran$' 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "Malvoran.exe ended before showing its dialog"
+    if ! kill -0 "$pid" 2>/dev/null; then
+        code=0
+        wait "$pid" || code=$?
+        pid=
+        fail "Malvoran.exe ended with exit code $code before showing its dialog"
+    fi
     sleep 0.05
 done
 [ -n "$window" ] || fail "no Malvoran window after 30 s"
