@@ -12,18 +12,14 @@
 #include "search/cross_match.h"
 #include "search/proper_motion.h"
 #include "tests/support/sample_catalog.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
-// A small deterministic generator (splitmix64), the same on every platform.
+// Seeded draws, the same on every platform.
 struct Draws {
     uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() { return nextSplitMix64(state); }
     double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
 };
 

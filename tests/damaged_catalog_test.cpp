@@ -13,15 +13,9 @@
 #include "search/identifier_lookup.h"
 #include "search/identifier_query.h"
 #include "tests/support/shown_results.h"
+#include "tools/splitmix64.h"
 
 namespace {
-
-uint64_t nextRandom(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 // Values that a damaged record may hold where a magnitude or motion belongs.
 const float kOddFloats[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
@@ -43,12 +37,12 @@ const std::vector<unsigned char>& damagedBlob() {
         }
         uint64_t state = 2026;
         for (size_t at = kIndexBytes; at + 8 <= bytes.size(); at += 8) {
-            uint64_t v = nextRandom(state);
+            uint64_t v = nextSplitMix64(state);
             std::memcpy(bytes.data() + at, &v, 8);
         }
         for (uint32_t n = 0; n < kRecordCount; n += 4) {
             unsigned char* r = bytes.data() + kIndexBytes + size_t{n} * kRecordBytes;
-            const uint64_t pick = nextRandom(state);
+            const uint64_t pick = nextSplitMix64(state);
             std::memcpy(r + offsetof(StarRecord, raE8), &kOddPositions[pick % std::size(kOddPositions)], 8);
             std::memcpy(r + offsetof(StarRecord, decE8), &kOddPositions[(pick >> 8) % std::size(kOddPositions)], 8);
             for (size_t field = 0; field < 4; ++field)

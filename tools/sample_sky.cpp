@@ -33,6 +33,7 @@
 #include "catalog/sky_cell.h"
 #include "search/cone_search.h"
 #include "tools/sample_sky_math.h"
+#include "tools/splitmix64.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ namespace {
 
 struct Rng {
     uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() { return nextSplitMix64(state); }
     double uniform() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
     double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
     uint64_t below(uint64_t n) { return next() % n; }
