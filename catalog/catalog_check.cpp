@@ -1,13 +1,25 @@
 // The deep check of every record of a catalogue blob.
 #include "catalog/catalog_check.h"
 
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "catalog/sky_cell.h"
 
 namespace {
 
-std::string number(uint32_t value) { return std::to_string(value); }
+std::string number(uint32_t value) {
+    char digits[10];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// What the catalogue's seven-character proper-motion fields can hold, in mas/yr. The epoch
+// search reaches as far as the fastest star moves, so a wild value would make it look
+// everywhere.
+constexpr float kProperMotionLimit = 100'000.0f;
+
+bool heldProperMotion(float pm) { return std::isfinite(pm) && std::fabs(pm) < kProperMotionLimit; }
 
 }  // namespace
 
@@ -21,6 +33,11 @@ std::optional<CatalogFault> findCatalogFault(const Catalog& catalog) {
                 return CatalogFault{n, "its right ascension lies outside [0, 360) degrees"};
             if (record.decE8 < -kNinetyDegE8 || record.decE8 > kNinetyDegE8)
                 return CatalogFault{n, "its declination lies outside [-90, +90] degrees"};
+            if (!std::isfinite(magnitudeKey(record)))
+                return CatalogFault{n, "it has no magnitude (neither BT nor VT) or one that is not a finite number"};
+            const bool noMotion = std::isnan(record.pmRa) && std::isnan(record.pmDec);
+            if (!noMotion && !(heldProperMotion(record.pmRa) && heldProperMotion(record.pmDec)))
+                return CatalogFault{n, "its proper motion is neither absent in both parts nor below 100000 mas/yr in both"};
             const uint32_t home = cellOfPosition(record.raE8, record.decE8);
             if (home != cell)
                 return CatalogFault{n, "it is filed in cell " + number(cell) + " but its position lies in cell " +

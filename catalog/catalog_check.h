@@ -15,8 +15,10 @@ struct CatalogFault {
 };
 
 // Checks every record of a catalogue that passed validateCatalogBlob, in record order: RA in
-// [0, 360) and Dec in [-90, +90] on the stored integers, filed in the cell its position gives
-// (the cone search skips cells and windows by position, so a record filed elsewhere would be
-// missed), and in its cell after the record before it (magnitude key, then tyc bytes). One
-// pass over the records; nothing when every rule holds.
+// [0, 360) and Dec in [-90, +90] on the stored integers, a finite magnitude key, a proper
+// motion absent in both parts or finite and below 100000 mas/yr in both (as the public files
+// write it), filed in the cell its position gives (the cone search skips cells and windows by
+// position, so a record filed elsewhere would be missed), and in its cell after the record
+// before it (magnitude key, then tyc bytes). One pass over the records; nothing when every
+// rule holds.
 std::optional<CatalogFault> findCatalogFault(const Catalog& catalog);

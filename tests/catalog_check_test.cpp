@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,13 @@ TEST(CatalogCheck, EachRuleNamesTheFirstRecordThatBreaksIt) {
         {"equal keys, TYC descending", [](auto& r) { std::memcpy(r[4].tyc, "0001 00001 1", 12); }, 4,
          "out of order in cell 2591"},
         {"the same key and TYC twice", [](auto& r) { r[1] = r[0]; }, 1, "out of order in cell 0"},
-        {"no magnitude at all", [](auto& r) { r[1].vt = r[1].bt = absentValue(); }, 1, "out of order in cell 0"},
+        {"no magnitude at all, first in its cell", [](auto& r) { r[0].vt = r[0].bt = absentValue(); }, 0,
+         "has no magnitude"},
+        {"an infinite VT", [](auto& r) { r[3].vt = std::numeric_limits<float>::infinity(); }, 3, "has no magnitude"},
+        {"a proper motion beyond its field", [](auto& r) { r[2].pmRa = r[2].pmDec = 1e30f; }, 2, "proper motion"},
+        {"one part of the motion absent", [](auto& r) { r[1].pmRa = 3.0f; }, 1, "proper motion"},
+        {"an infinite motion", [](auto& r) { r[1].pmRa = 0.0f, r[1].pmDec = -std::numeric_limits<float>::infinity(); },
+         1, "proper motion"},
     };
     for (const Case& c : cases) {
         SmallCatalog catalog;
@@ -75,6 +82,8 @@ TEST(CatalogCheck, AcceptsTheEdgesOfTheRules) {
     catalog.records[1].vt = 7.0f;  // equal keys in TYC order
     catalog.records[0].raE8 = 0;   // RA 0 and the cell's south edge
     catalog.records[0].decE8 = -kNinetyDegE8;
+    catalog.records[2].pmRa = 99'999.9f;  // the largest motions the public files write
+    catalog.records[2].pmDec = -9'999.9f;
     EXPECT_FALSE(findCatalogFault(catalog.view()).has_value());
 }
 
