@@ -3,12 +3,17 @@
 #include <optional>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/utf8.h"
 #include "present/field_messages.h"
 #include "present/finder_chart.h"
-#include "search/field_text.h"
+#include "search/cross_match.h"
+#include "search/proper_motion.h"
 #include "search/search_query.h"
 
 namespace {
@@ -35,6 +40,33 @@ std::FILE* openForWriting(const std::filesystem::path& path) {
 #endif
 }
 
+// Puts the finished file in place of whatever stood under its name, in one step.
+bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    std::error_code failed;
+    std::filesystem::rename(from, to, failed);
+    return !failed;
+#endif
+}
+
+// The stars to draw: the cone's, or at another epoch those whose carried positions lie within
+// the radius, found as xmatch --epoch --all finds them for one target.
+MatchList chartMatches(const Catalog& catalog, const SearchQuery& query, const std::optional<double>& epochYear) {
+    if (!epochYear) return runQuery(catalog, query);
+    CrossMatchSettings settings;
+    settings.radiusArcsec = query.radiusDeg * 3600;
+    settings.everyStar = true;
+    settings.atEpoch = true;
+    settings.years = yearsSinceJ2000(*epochYear);
+    const CrossMatchResult found = crossMatch(catalog, {&query.raDeg, 1}, {&query.decDeg, 1}, settings);
+    MatchList matches;
+    matches.entries.reserve(found.size());
+    for (size_t k = 0; k < found.size(); ++k) matches.entries.push_back(found[k].match);
+    return matches;
+}
+
 // The chart to the stream piece by piece, then a flush: false when any of it did not get through.
 bool writeChart(std::FILE* stream, const Catalog& catalog, const MatchList& matches, const FinderChartRequest& request) {
     const bool written = writeFinderChart(catalog, matches, request, [stream](std::string_view piece) {
@@ -50,52 +82,54 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     std::FILE* err = streams.err;
     const std::vector<const CliArgument*>& operands = request.operands;
     if (operands.size() != 3) return usageError(err, "chart takes RA DEC RADIUS");
-    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), err);
-    if (!catalog) return kExitNoCatalog;
-    const CliArgument* const labels = optionValue(request, L"--labels");
+    // The options first, so that a usage error comes before the catalogue's checks.
+    FinderChartRequest chart;
+    chart.dark = hasOption(request, L"--dark");
+    bool refused = false;
+    chart.epochYear = epochOption(request, err, refused);
+    if (refused) return kExitBadInput;
+    if (const CliArgument* const labels = optionValue(request, L"--labels")) {
+        const std::optional<int> count = readLabelCount(labels->text);
+        if (!count) return usageError(err, "--labels takes a whole number from 0 to 100, not " + toUtf8(labels->text));
+        chart.labelCount = *count;
+    }
     const CliArgument* const output = optionValue(request, L"--output");
 
+    // Then the catalogue and the cone's values, as cone reads them.
+    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), err);
+    if (!catalog) return kExitNoCatalog;
     const QueryTexts texts{operands[0]->text, operands[1]->text, operands[2]->text, {}};
     const QueryReading reading = readSearchQuery(SearchMode::SkyRegion, texts);
     if (!reading.query) {
         writeText(err, toUtf8(fieldMessage(reading.failedField).english) + "\n");
         return kExitBadInput;
     }
-
-    FinderChartRequest chart;
     chart.raDeg = reading.query->raDeg;
     chart.decDeg = reading.query->decDeg;
     chart.radiusDeg = reading.query->radiusDeg;
-    chart.dark = hasOption(request, L"--dark");
-    bool refused = false;
-    chart.epochYear = epochOption(request, err, refused);
-    if (refused) return kExitBadInput;
-    if (labels != nullptr) {
-        const std::optional<int> count = readLabelCount(labels->text);
-        if (!count) return usageError(err, "--labels takes a whole number from 0 to 100, not " + toUtf8(labels->text));
-        chart.labelCount = *count;
-    }
 
-    const MatchList matches = runQuery(*catalog, *reading.query);
+    const MatchList matches = chartMatches(*catalog, *reading.query, chart.epochYear);
     if (output == nullptr) {
         if (writeChart(out, *catalog, matches, chart)) return kExitResults;
         writeText(err, "malvoran-cli: cannot write the chart\n");
         return kExitWriteFailed;
     }
+    // A file is written beside its name and moved there once whole, so a failed run leaves no
+    // half chart and an older chart stays. A device or a pipe is written as it is.
     const std::string name = toUtf8(output->text);
     std::error_code ignored;
-    const bool existed = std::filesystem::exists(output->path, ignored);
-    std::FILE* file = openForWriting(output->path);
+    const std::filesystem::file_status status = std::filesystem::status(output->path, ignored);
+    const bool inPlace = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+    std::filesystem::path writing = output->path;
+    if (!inPlace) writing += ".part";
+    std::FILE* file = openForWriting(writing);
     if (file == nullptr) {
         writeText(err, "malvoran-cli: cannot create " + name + "\n");
         return kExitWriteFailed;
     }
     const bool written = writeChart(file, *catalog, matches, chart);
-    if (std::fclose(file) == 0 && written) return kExitResults;
-    // No half chart is left behind: a file this run created goes again. Anything that was there
-    // before (a device, a pipe, an older chart) stays.
-    if (!existed && std::filesystem::is_regular_file(output->path, ignored))
-        std::filesystem::remove(output->path, ignored);
+    if (std::fclose(file) == 0 && written && (inPlace || replaceFile(writing, output->path))) return kExitResults;
+    if (!inPlace) std::filesystem::remove(writing, ignored);
     writeText(err, "malvoran-cli: cannot write the chart to " + name + "\n");
     return kExitWriteFailed;
 }

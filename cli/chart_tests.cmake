@@ -48,6 +48,10 @@ malvoran_chart_test(chart_densest_5_degrees RENDER ARGS 167.5 -60 5 --labels 40)
 malvoran_chart_test(chart_epoch_dark RENDER ARGS 56.75 24.12 0.35 --epoch 2500 --dark --labels 20)
 malvoran_chart_test(chart_epoch_1000_near_the_pole ARGS --labels 0 3.14142312 -88.36287286 0.25 --epoch 1000)
 malvoran_chart_test(chart_empty_field ARGS 10 10 0.01)
+# Stars chosen at the epoch: by 3000 TYC 1442-344-1 has left a small cone around its J2000
+# place and entered one beside it.
+malvoran_chart_test(chart_epoch_star_gone ARGS 57.34060596 24.88608476 0.05 --epoch 3000)
+malvoran_chart_test(chart_epoch_star_come ARGS 57.2591 24.9010 0.05 --epoch 3000)
 # Around the sample sky's TYC 9372-1058-1 (BT only) and TYC 9227-1028-1 (VT only, no proper
 # motion): tooltips and labels of stars with one magnitude, a star that stays at another epoch.
 malvoran_chart_test(chart_star_without_vt ONE_MAGNITUDE_ONLY ARGS 300.27 -79.07 0.5 --labels 100 --epoch 2400)
@@ -56,7 +60,7 @@ malvoran_chart_test(chart_star_without_bt ONE_MAGNITUDE_ONLY ARGS 250.61 -71.02 
 # The cone's values are read as cone reads them, with the same messages.
 malvoran_cli_test(chart_bad_ra EXIT 2 STDERR ra_message.txt ARGS chart 400 24.12 0.35)
 malvoran_cli_test(chart_bad_declination EXIT 2 STDERR dec_message.txt ARGS chart 56.75 -90.5 0.35 --dark)
-malvoran_cli_test(chart_bad_radius EXIT 2 STDERR radius_message.txt ARGS chart 56.75 24.12 5,01 --epoch 1)
+malvoran_cli_test(chart_bad_radius EXIT 2 STDERR radius_message.txt ARGS chart 56.75 24.12 5,01 --epoch 2100)
 
 # The options' values, and options without one.
 malvoran_cli_test(chart_epoch_out_of_range EXIT 2 STDERR_CONTAINS "--epoch takes a YEAR from 1000 to 3000"
@@ -90,4 +94,12 @@ if(NOT CMAKE_CROSSCOMPILING)
                     STDERR_CONTAINS "cannot write the chart" ARGS chart 56.75 24.12 0.35)
   malvoran_cli_test(chart_output_file_on_a_full_device EXIT 1 STDERR_CONTAINS "cannot write the chart to /dev/full"
                     ARGS chart 56.75 24.12 0.35 --output /dev/full)
+  # A write that fails half way (the file size limit reached) leaves the older chart as it was.
+  set(chart_kept_dir ${CMAKE_CURRENT_BINARY_DIR}/test-output/chart_failed_write_keeps_the_older_file)
+  add_test(NAME chart_failed_write_keeps_the_older_file
+    COMMAND bash -c "mkdir -p \"$1\" && cd \"$1\" && rm -f chart.svg.part && printf 'an older chart' > chart.svg \
+      && (trap '' XFSZ; ulimit -f 16; \"$0\" chart 167.5 -60 5 --output chart.svg); code=$?; \
+      [ \"$code\" = 1 ] && [ \"$(cat chart.svg)\" = 'an older chart' ] && [ ! -e chart.svg.part ] \
+      || { echo \"exit $code; chart.svg: $(head -c 40 chart.svg)\"; exit 1; }"
+    $<TARGET_FILE:malvoran-cli> ${chart_kept_dir})
 endif()

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Checks a finder chart of malvoran-cli against the cone table of the same program.
+"""Checks a finder chart of malvoran-cli against the cone table of the same program (at
+another epoch, against its xmatch --epoch --all table for the centre).
 
     check_chart.py --program EXE [--emulator RUNNER] --work-dir DIR [--render]
                    [--same-as NATIVE_EXE] [--also-to-file] [--expect-both-sides-of-ra-0]
@@ -73,8 +74,22 @@ def expected_tooltip(row):
         parts.append("BT " + row["BT_mag"])
     if row["VT_mag"]:
         parts.append("VT " + row["VT_mag"])
-    parts.append(row["Separation_arcmin"] + "\u2032 from the centre")
+    parts.append(row.get("Separation_arcmin", "") + "\u2032 from the centre")
     return ", ".join(parts)
+
+
+def tooltip_matches(text, row):
+    """The tooltip as the table row says it. A row of xmatch gives the separation in arcseconds
+    to four decimals: the tooltip's arcminutes to three must lie within rounding of it."""
+    if "Separation_arcmin" in row:
+        return text == expected_tooltip(row)
+    head, _, separation = (text or "").rpartition(", ")
+    wanted_head = expected_tooltip(dict(row, Separation_arcmin="")).rpartition(", ")[0]
+    suffix = "\u2032 from the centre"
+    if head != wanted_head or not separation.endswith(suffix):
+        return False
+    arcmin = float(separation[:-len(suffix)])
+    return abs(arcmin - float(row["Separation_arcsec"]) / 60) <= 0.0005 + 0.00005 / 60 + 1e-12
 
 
 def unit_vector(ra, dec):
@@ -167,7 +182,7 @@ def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, d
             fail("star %d is a %s" % (i, disc.tag))
             continue
         title = disc.find(SVG + "title")
-        if title is None or title.text != expected_tooltip(row):
+        if title is None or not tooltip_matches(title.text, row):
             fail("star %d tooltip %r, expected %r" % (i, None if title is None else title.text, expected_tooltip(row)))
         ra, dec = position_at_epoch(row, years)
         xi, eta = gnomonic(ra, dec, ra0, dec0)
@@ -378,7 +393,18 @@ def main():
     os.makedirs(args.work_dir, exist_ok=True)
     emulator = [args.emulator] if args.emulator else []
 
-    rows = read_table(run(emulator + [args.program, "cone"] + values, "cone"))
+    if epoch is None:
+        rows = read_table(run(emulator + [args.program, "cone"] + values, "cone"))
+    else:
+        # At another epoch the chart holds the stars whose carried positions lie in the cone:
+        # those xmatch --epoch --all pairs with the centre as its one target.
+        targets = os.path.join(args.work_dir, "centre.tsv")
+        with open(targets, "w") as f:
+            f.write("ra\tdec\n%r\t%r\n" % (ra, dec))
+        given = "Z:" + targets if args.emulator else targets
+        epoch_text = options[options.index("--epoch") + 1]
+        rows = read_table(run(emulator + [args.program, "xmatch", "--all", "--epoch", epoch_text,
+                                          "--radius", repr(radius * 3600), given], "xmatch"))
     svg = run(emulator + [args.program, "chart"] + chart_args, "chart")
     svg_path = os.path.join(args.work_dir, "chart.svg")
     with open(svg_path, "wb") as f:
@@ -398,15 +424,18 @@ def main():
         check_rendering(svg_path, os.path.join(args.work_dir, "chart.png"), chart, dark)
     if args.also_to_file:
         # --output writes the same bytes to the file and nothing to standard output.
+        # An older file under the name is replaced whole.
         file_path = os.path.join(args.work_dir, "output.svg")
-        if os.path.exists(file_path):
-            os.remove(file_path)
+        with open(file_path, "wb") as f:
+            f.write(b"an older chart")
         given_path = "Z:" + file_path if args.emulator else file_path  # Wine's drive for the Unix root
         printed = run(emulator + [args.program, "chart"] + chart_args + ["--output", given_path], "chart --output")
         if printed:
             fail("chart --output printed %d bytes" % len(printed))
         if not os.path.exists(file_path) or open(file_path, "rb").read() != svg:
             fail("the file of --output differs from the chart on standard output")
+        if os.path.exists(file_path + ".part"):
+            fail("chart --output left %s.part behind" % file_path)
     if args.same_as:
         if not os.path.exists(args.same_as):
             print("CHART-TEST-SKIPPED: no native program at %s to compare with" % args.same_as)
