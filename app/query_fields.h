@@ -1,8 +1,7 @@
-// The query fields of the dialog: reading and checking them, the mode that decides which are
-// shown, and their start-up contents.
+// The query fields of the dialog: reading their texts for the query reader, the mode that
+// decides which are shown, and their start-up contents.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "app/app_state.h"

@@ -1,4 +1,4 @@
-// Validation of the catalogue blob and its publication as the program's Catalog.
+// The quick checks of a catalogue blob, which give the Catalog view of its index and records.
 #include "catalog/catalog.h"
 
 std::optional<Catalog> validateCatalogBlob(const unsigned char* data, size_t size) {

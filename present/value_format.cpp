@@ -1,7 +1,6 @@
 // Formatting of catalogue values: fixed-point numbers, identifiers and the cells of a result.
 #include "present/value_format.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <charconv>
@@ -18,9 +17,6 @@ std::wstring widen(const char* first, const char* last) {
     return std::wstring(first, last);  // the conversions write ASCII only
 }
 
-// "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
-// every negative value (also -0.0 and values that round to zero), a full stop, no grouping.
-// std::to_chars gives the same digits on every platform, whichever C library is underneath.
 // Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask for; a
 // conversion that would still not fit gives no characters rather than a cut number.
 constexpr size_t kFixedPointRoom = 340;
@@ -73,6 +69,9 @@ size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int dec
     return static_cast<size_t>(at - buffer);
 }
 
+// "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
+// every negative value (also -0.0 and values that round to zero), a full stop, no grouping.
+// std::to_chars gives the same digits on every platform, whichever C library is underneath.
 size_t fixedPointChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
     if (const size_t quick = scaledIntegerChars(buffer, value, decimals)) return quick;
     std::to_chars_result done = std::to_chars(buffer, buffer + kFixedPointRoom, value, std::chars_format::fixed, decimals);

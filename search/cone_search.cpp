@@ -45,8 +45,7 @@ namespace {
 // edge a few units beside the touching point has its haversine rounded to starThreshold. The
 // slack leaves that band a room of at least 4e-7 of starThreshold (at 5 deg; more at smaller
 // radii), far above the rounding of the windows' own arithmetic, so no window ever drops a star
-// that the exact test would keep.
-constexpr double kWindowSlackDeg = 1e-6;  // added to the radius
+// that the exact test would keep (kWindowSlackDeg).
 constexpr double kE8PerDeg = 1e8;
 
 constexpr RaArc kFullCircle{0, kFullCircleE8};

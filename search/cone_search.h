@@ -9,6 +9,9 @@
 #include "search/match.h"
 
 inline constexpr double kCellMarginDeg = 5.000001;  // covers the 3.535 deg half-diagonal of a cell
+// Added to a search radius to draw the windows that pick the stars worth the exact test, so
+// that no window drops a star the exact test keeps.
+inline constexpr double kWindowSlackDeg = 1e-6;
 
 // Haversine of an angle: sin(angle/2) squared.
 double haversineOfRadius(double radiusDeg);

@@ -18,11 +18,6 @@
 
 namespace {
 
-// The windows that pick the stars worth the exact test are drawn for a radius a hair larger
-// than the match radius, as the cone search draws its own: they never drop a star that the
-// exact test keeps.
-constexpr double kWindowGrowth = 1e-6;    // relative, added to the radius
-constexpr double kWindowSlackDeg = 1e-6;  // absolute, added to the radius
 constexpr double kPoleMarginDeg = 0.001;  // a cap this near a pole takes every right ascension
 constexpr uint32_t kNoRecord = std::numeric_limits<uint32_t>::max();
 
@@ -235,7 +230,7 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
                             const CrossMatchSettings& settings, const ProgressReport& progress) {
     const size_t targetCount = raDeg.size();
     const double radiusDeg = settings.radiusArcsec / 3600;
-    const MatchTest test{haversineOfRadius(radiusDeg), radiusDeg * (1 + kWindowGrowth) + kWindowSlackDeg};
+    const MatchTest test{haversineOfRadius(radiusDeg), radiusDeg + kWindowSlackDeg};
     // A star at another epoch may have left its cell by as much as its motion carried it, so
     // targets reach that much further for the cells to look in.
     double reachDeg = test.windowRadiusDeg;

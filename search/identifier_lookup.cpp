@@ -69,7 +69,6 @@ namespace {
 constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
 // From this many queries on, two threads share the pass.
 constexpr size_t kQueriesForTwoReaders = 1000;
-constexpr uint32_t kLargestHip = 120404;
 
 // A Tycho key as two words.
 struct TycWords {
@@ -127,7 +126,7 @@ struct TycKeyTable {
 std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
     // The distinct identifiers of the batch, numbered: Hipparcos numbers by a table indexed by
     // the number, Tycho keys in a hash table with a bit filter in front.
-    std::vector<uint32_t> keyOfHip(kLargestHip + 1, kNoKey);
+    std::vector<uint32_t> keyOfHip(kMaxHip + 1, kNoKey);
     std::vector<uint32_t> keyOfQuery(queries.size());
     uint32_t keyCount = 0;
     for (size_t i = 0; i < queries.size(); ++i) {
@@ -158,7 +157,7 @@ std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<c
         for (uint32_t n = first; n < end; ++n) {
             const StarRecord* r = records + n;
             const uint32_t hip = readU32LE(&r->hip);
-            if (hip != 0 && hip <= kLargestHip && keyOfHip[hip] != kNoKey)
+            if (hip != 0 && hip <= kMaxHip && keyOfHip[hip] != kNoKey)
                 found.push_back({keyOfHip[hip], n, readRecord(r)});
             const TycWords words = wordsOf(r->tyc);
             const uint32_t slot = filterSlot(words);

@@ -10,7 +10,6 @@ namespace {
 constexpr uint32_t kMaxTyc1 = 9537;
 constexpr uint32_t kMaxTyc2 = 12121;
 constexpr uint32_t kMaxTyc3 = 3;
-constexpr uint32_t kMaxHip = 120404;
 
 // Upper-cases ASCII letters only, so the prefixes match in any case and nothing else folds.
 std::wstring upperAscii(std::wstring text) {

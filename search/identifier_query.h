@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 enum class IdKind : uint8_t { Tyc = 0, Hip = 1 };
+
+// The largest Hipparcos number; anything above cannot name a star.
+inline constexpr uint32_t kMaxHip = 120404;
 
 // "%04u %05u %u" of TYC1, TYC2, TYC3: byte for byte the 12-byte tyc field of a StarRecord,
 // without a terminator. All zero bytes when the query is not a Tycho one.
@@ -16,7 +18,7 @@ using TycKey = std::array<char, 12>;
 
 struct IdQuery {
     IdKind kind = IdKind::Tyc;
-    uint32_t hipNumber = 0;  // 1 to 120404 when kind is Hip, else 0
+    uint32_t hipNumber = 0;  // 1 to kMaxHip when kind is Hip, else 0
     TycKey tycKey{};         // the key when kind is Tyc, else all zero
 };
 
