@@ -1,5 +1,5 @@
 // The tables malvoran-cli writes, in the format asked for (tab-separated, CSV, ECSV or
-// VOTable), in pieces so that a large one never needs its whole text in memory.
+// VOTable), written a row at a time through a buffer rather than built whole.
 #pragma once
 
 #include <cstdint>

@@ -158,10 +158,14 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
     }
 }
 
-char delimiterOfHeader(std::string_view text) {
-    const size_t lineEnd = text.find('\n');
-    return text.substr(0, lineEnd).find('\t') != npos ? '\t' : ',';
+std::string_view headerLine(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of("\r\n"), text.size()));
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
 }
+
+char delimiterOfHeader(std::string_view text) { return headerLine(text).find('\t') != npos ? '\t' : ','; }
 
 std::optional<size_t> columnNamed(std::span<const std::string> names, std::string_view wanted) {
     wanted = trimmed(wanted);
@@ -311,9 +315,10 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
                                       std::thread::hardware_concurrency() >= 2
                                   ? body.find('\n', body.size() / 2)
                                   : npos;
-    // Room for as many rows as the text could hold (four bytes make the shortest row); only
-    // the part that rows fill is ever touched.
-    const size_t room = body.size() / 4 + 1;
+    // Room for as many rows as the text has line ends, and one more for a last line without
+    // one: the lists never move while they grow.
+    const auto rowsIn = [](std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')) + 1; };
+    const size_t room = rowsIn(body);
     if (splitAfter == npos) {
         if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, room)) return std::nullopt;
         return table;
@@ -325,7 +330,7 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
     TableProblem secondProblem;
     bool secondRead = false;
     std::thread helper([&] {
-        secondRead = readRows(text, split, 0, table, secondHalf, secondProblem, (text.size() - split) / 4 + 1);
+        secondRead = readRows(text, split, 0, table, secondHalf, secondProblem, rowsIn(text.substr(split)));
     });
     const bool firstRead = readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem, room);
     helper.join();

@@ -43,6 +43,9 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
 // The delimiter a table's header line shows: a tab makes it TSV, anything else CSV.
 char delimiterOfHeader(std::string_view text);
 
+// The header line of a table text: its first line that is not blank, without the line end.
+std::string_view headerLine(std::string_view text);
+
 // The names RA and Dec columns usually have, compared without regard to case.
 extern const std::string_view kRaColumnNames[6];
 extern const std::string_view kDecColumnNames[10];

@@ -2,7 +2,6 @@
 // catalogue in one go, and written with each target's own columns before its star's.
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -86,6 +85,13 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
     return kExitBadInput;
 }
 
+// A carriage return not followed by a line feed, which the reader keeps inside a value.
+bool holdsLoneCarriageReturn(std::string_view text) {
+    for (size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1))
+        if (at + 1 == text.size() || text[at + 1] != '\n') return true;
+    return false;
+}
+
 // Whether the text holds only printable ASCII and line ends, without quotes or tabs: then every
 // value fits every format as it is, and none needs looking at one by one.
 bool plainText(std::string_view text) {
@@ -103,12 +109,7 @@ bool plainText(std::string_view text) {
         if (notPlain) return false;
     }
     // A carriage return is a line end only before a line feed.
-    for (const void* at = std::memchr(bytes, '\r', size); at != nullptr;) {
-        const size_t i = static_cast<size_t>(static_cast<const unsigned char*>(at) - bytes);
-        if (i + 1 >= size || bytes[i + 1] != '\n') return false;
-        at = std::memchr(bytes + i + 1, '\r', size - i - 1);
-    }
-    return true;
+    return !holdsLoneCarriageReturn(text);
 }
 
 // The target columns as the output declares them. Every name and value has been read; the
@@ -125,9 +126,10 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table,
             return std::nullopt;
         }
     }
-    // A TSV input holds no tab or line break, which is all tsv output asks; any other pairing
-    // gets every value looked at.
-    const bool tsvIntoTsv = o.format == TableFormat::Tsv && table.delimiter == '\t';
+    // A TSV input holds no tab or line break in a value, which is all tsv output asks, unless a
+    // carriage return stands alone; any other pairing gets every value looked at.
+    const bool tsvIntoTsv = o.format == TableFormat::Tsv && table.delimiter == '\t' &&
+                            !holdsLoneCarriageReturn(text.substr(table.bodyStart));
     if (o.format == TableFormat::Csv || tsvIntoTsv || plainText(text.substr(table.bodyStart))) return columns;
     TableScan scan{text, table.delimiter, table.bodyStart, table.bodyLine};
     std::vector<TableField> fields;
@@ -268,10 +270,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const std::optional<TargetTable> table = readTargetTable(text, o.raName, o.decName, problem);
     if (!table) {
         if (problem.line == 0) {
-            std::string header;
-            if (const size_t end = text.find('\n'); end != std::string_view::npos) header = text.substr(0, end);
-            else header = text;
-            if (!header.empty() && header.back() == '\r') header.pop_back();
+            const std::string header(headerLine(text));
             std::string message = input->name + ": ";
             if (!problem.column.empty()) message += "column " + problem.column + ": ";
             if (!header.empty()) message += problem.reason + "; the header is: " + header;
@@ -291,14 +290,18 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         crossMatch(*catalog, table->raDeg, table->decDeg, o.settings,
                    [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
 
-    const std::string epochSystem = o.settings.atEpoch ? "ICRS_J" + numberText(o.epoch) : std::string();
+    // At epoch 2000 the carried positions share the catalogue's system, and its one ID.
+    const std::string epochSystem = !o.settings.atEpoch ? std::string()
+                                    : o.epoch == 2000   ? std::string(kCatalogSystemId)
+                                                        : "ICRS_J" + numberText(o.epoch);
     TableDescription description;
     description.name = "xmatch";
     description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
                               " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
                               (o.keepUnmatched ? "; targets without one have empty star columns" : "");
     description.systems.push_back(catalogCoordinateSystem());
-    if (o.settings.atEpoch) description.systems.push_back(CoordinateSystem{epochSystem, "J" + numberText(o.epoch)});
+    if (o.settings.atEpoch && epochSystem != kCatalogSystemId)
+        description.systems.push_back(CoordinateSystem{epochSystem, "J" + numberText(o.epoch)});
     TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem), description);
 
     // Rows in target order. For a long list a second thread prepares the second half of the

@@ -1,6 +1,5 @@
 // Fuzzes the reader of target tables: records and fields (CSV quoting, TSV, line ends), the
 // finding of the RA and Dec columns, and the checked rows of a whole table.
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
