@@ -18,7 +18,8 @@ for arg in "$@"; do
   if [ "$arg" = --real ]; then real=1; else args+=("$arg"); fi
 done
 
-native=(-S "$here" -B "$here/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# A blob named by an earlier run (-DMALVORAN_CATALOG_BLOB=...) is forgotten unless named again.
+native=(-S "$here" -B "$here/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMALVORAN_CATALOG_BLOB=)
 if [ "$real" = 1 ]; then
   cache=${MALVORAN_CACHE:-$HOME/.cache/malvoran/tycho2}
   mkdir -p "$cache"

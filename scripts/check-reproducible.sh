@@ -4,13 +4,21 @@
 # all three match. Arguments go to release.sh (e.g. --real).
 #
 #   bash scripts/check-reproducible.sh [--real]     (MALVORAN_REPRO_DIR: where to build;
-#                                                    default a new folder under /tmp)
+#                                                    default a new folder under /tmp,
+#                                                    removed when the builds agree)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 commit=$(git -C "$here" rev-parse HEAD)
 [ -z "$(git -C "$here" status --porcelain --untracked-files=no)" ] ||
   echo "check-reproducible: note: uncommitted changes are not part of the check; it builds $commit" >&2
-work=${MALVORAN_REPRO_DIR:-$(mktemp -d /tmp/malvoran-repro.XXXXXX)}
+if [ -n "${MALVORAN_REPRO_DIR:-}" ]; then
+  work=$MALVORAN_REPRO_DIR
+else
+  # A folder of its own, removed when the builds agree; kept with its logs when they do not.
+  work=$(mktemp -d /tmp/malvoran-repro.XXXXXX)
+  status=1
+  trap '[ "$status" = 0 ] && rm -rf "$work"' EXIT
+fi
 
 for side in first second-build; do
   dir=$work/$side

@@ -91,6 +91,9 @@ fetch_from() {
             --write-out '%{http_code} %{size_download} %{errormsg}' "$url") || status=$?
     code=${out%% *}; out=${out#* }; got=${out%% *}; message=${out#* }
     local retry=0 reason
+    # A whole .part left by a run stopped before its check: nothing lies past its end to send,
+    # so it is checked as it is (and fetched again from zero if it fails).
+    [ "$status" = 22 ] && [ "$code" = 416 ] && [ "$had" -gt 0 ] && status=0
     case $status in
       0)
         if reason=$(check_file "$name" "$part"); then
@@ -111,7 +114,7 @@ fetch_from() {
         dead[$base]=1; reason="could not connect ($message)" ;;
       28)
         if [ "$code" = 000 ] && [ "$got" = 0 ]; then
-          dead[$base]=1; reason="no answer within $connect_timeout s"
+          dead[$base]=1; reason="no answer (the connection or the first byte timed out)"
         else
           retry=1; reason="timed out or stalled after $got more bytes"
         fi ;;

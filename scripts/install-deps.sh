@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64  # the Windows build
   wine wine64 xvfb xauth xdotool xclip imagemagick      # running and driving it on Linux
   locales-all                               # the user locales the language tests run in
-  curl python3                              # the catalogue download, its loopback test server, the release zip
+  curl ca-certificates python3              # the catalogue download, its loopback test server, the release zip
   librsvg2-bin                              # rsvg-convert, which renders the finder charts in tests
   python3-astropy python3-erfa liberfa-dev stilts  # reference readers and matchers, tests and benchmarks only
   time                                      # /usr/bin/time: the benchmark's peak memory

@@ -130,6 +130,21 @@ case_foreign_part_is_fetched_again() {
   expect_cache_is_served_files
 }
 
+# A whole file left as .part by a run stopped before its check: the server has nothing past its
+# end (416), and the file is checked and kept without being fetched again.
+case_whole_part_is_kept() {
+  local name=tyc2.dat.05.gz
+  mkdir -p "$cache"
+  cp "$PUBLIC_DIR/$name" "$cache/$name.part"
+  start_server
+  fetch "http://127.0.0.1:$port/ok"
+  expect_success
+  awk -F '\t' -v path="/ok/$name" '$1 == path { print $2 "\t" $3 }' "$log" > "$WORK_DIR/requests"
+  printf 'bytes=%s-\t416\n' "$(size_of "$name")" | diff - "$WORK_DIR/requests" \
+    || fail "$name was asked for again"
+  expect_cache_is_served_files
+}
+
 # The first base does not serve (404 for every file, or a port nobody listens on); every file
 # comes from the second.
 falls_through() {
