@@ -18,8 +18,9 @@ struct MagnitudeScale {
 
 // The scale for stars of these magnitudes (NaN for a star without any) on a chart whose search
 // circle has radius circleRadius. The more crowded the circle, the smaller the discs; in a
-// crowded field the faint limit moves up until the discs cover at most a tenth of the circle,
-// so the stars an observer looks for stand out from the faint crowd.
+// crowded field the faint limit moves up until the discs, counted beyond the smallest size,
+// cover at most a twentieth of the circle, so the stars an observer looks for stand out from
+// the faint crowd.
 MagnitudeScale magnitudeScaleFor(const std::vector<double>& magnitudes, double circleRadius);
 
 // The radius of the disc of a star of this magnitude; the smallest for NaN (no magnitude).

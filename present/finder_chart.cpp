@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -150,29 +149,25 @@ std::string radiusText(double radiusDeg) {
     return s;
 }
 
-// The tooltip: the identifier as the results table shows it, HIP, magnitudes, separation.
-// Digits, letters and punctuation only, so it needs no escaping.
+// The tooltip: the identifier as the results table shows it, HIP, magnitudes, separation, each
+// as the exported table writes it. Digits, letters and punctuation only (an em dash for an
+// identifier that does not read as three numbers), so it needs no escaping.
 void appendTooltip(std::string& text, const StarRecord& record, double separation) {
-    // The identifier exactly as the table shows it: ASCII, or an em dash for a field that does
-    // not read as three numbers.
-    for (wchar_t c : formatTyc(record)) {
-        if (c < 0x80) text += static_cast<char>(c);
-        else text += "\u2014";
-    }
+    appendExportValue(text, record, TycColumn);
     if (record.hip != 0) {
         text += ", HIP ";
-        appendInteger(text, static_cast<uint32_t>(record.hip));
+        appendExportValue(text, record, HipColumn);
     }
     if (record.bt == record.bt) {
         text += ", BT ";
-        appendFixed(text, record.bt, 3);
+        appendExportValue(text, record, BtColumn);
     }
     if (record.vt == record.vt) {
         text += ", VT ";
-        appendFixed(text, record.vt, 3);
+        appendExportValue(text, record, VtColumn);
     }
     text += ", ";
-    appendFixed(text, separation, 3);
+    appendExportNumber(text, separation, 3);
     text += "\u2032 from the centre";
 }
 
@@ -187,10 +182,16 @@ std::string labelText(double magnitude) {
     return s;
 }
 
-std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone, const FinderChartRequest& request) {
-    const TangentPlane plane = makeTangentPlane(request.raDeg, request.decDeg);
+// Chart units per unit of the tangent plane: the search circle's radius over the tangent of the
+// search radius.
+double unitsPerTangentOf(const FinderChartRequest& request) {
     const double radius = request.radiusDeg * kDegToRad;
-    const double unitsPerTangent = kCircleRadius * skyCos(radius) / skySin(radius);
+    return kCircleRadius * skyCos(radius) / skySin(radius);
+}
+
+std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone, const FinderChartRequest& request,
+                                  double unitsPerTangent) {
+    const TangentPlane plane = makeTangentPlane(request.raDeg, request.decDeg);
     std::vector<ChartStar> stars;
     stars.reserve(cone.size());
     for (const Match& match : cone.entries) {
@@ -420,7 +421,8 @@ void drawLegend(std::string& s, const MagnitudeScale& scale, const Palette& pale
 bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const FinderChartRequest& request,
                       const ChartSink& sink) {
     const Palette& palette = request.dark ? kDarkPalette : kPrintPalette;
-    std::vector<ChartStar> stars = placeStars(catalog, cone, request);
+    const double unitsPerTangent = unitsPerTangentOf(request);
+    std::vector<ChartStar> stars = placeStars(catalog, cone, request, unitsPerTangent);
 
     std::vector<double> magnitudes;
     magnitudes.reserve(stars.size());
@@ -433,8 +435,7 @@ bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const Finde
         discs.push_back(StarDisc{star.x, star.y, star.shown ? star.radius : 0});
     }
 
-    const double radius = request.radiusDeg * kDegToRad;
-    const ScaleBar bar = chooseScaleBar(kCircleRadius * skyCos(radius) / skySin(radius), kScaleBarMax);
+    const ScaleBar bar = chooseScaleBar(unitsPerTangent, kScaleBarMax);
 
     // Labels stay inside the map and clear of the centre cross, the compass and the scale bar.
     const std::vector<size_t> labelled = brightestStars(stars, request.labelCount);

@@ -16,8 +16,8 @@ struct SkyVector {
 SkyVector skyVectorOf(double raDeg, double decDeg);
 
 // The plane touching the sphere at a centre, with its two axes: east (increasing RA) and north.
-// At a pole, "north" is the direction away from the pole along the centre's meridian RA,
-// reversed, so the meridian of the centre's RA runs straight down from the pole.
+// At a pole the axes are the limits of their formulas at the centre's RA: at the north pole
+// the centre's meridian runs straight down from the centre, at the south pole straight up.
 struct TangentPlane {
     SkyVector centre;
     SkyVector east;

@@ -2,7 +2,6 @@
 // catalogue (tyc2.dat.00 ... tyc2.dat.19 or catalog.dat, plain or .gz) found in FOLDER.
 // malvoran-convert --check FILE...: the same line checks on single files, as they arrive from
 // a download, writing nothing.
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 
 #include "catalog/star_record.h"
 #include "tools/tycho2_files.h"
+#include "tools/tycho2_record.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ int checkFiles(int count, char** paths) {
             std::fprintf(stderr, "malvoran-convert: %s\n", error.c_str());
             return 1;
         }
-        char digits[24];
-        *std::to_chars(digits, digits + sizeof digits - 1, records.size()).ptr = '\0';
-        std::printf("%s: %s records\n", paths[i], digits);
+        std::printf("%s: %s records\n", paths[i], numberText(records.size()).c_str());
     }
     return 0;
 }

@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTycho2FileCount = 20;
-
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 // `name` or `name`.gz in the folder, the plain file first; empty when neither exists.
@@ -28,11 +26,6 @@ std::string existingFile(const fs::path& folder, const std::string& name) {
         if (fs::is_regular_file(path, ignored)) return path.string();
     }
     return {};
-}
-
-std::string tycho2FileName(int number) {
-    return std::string("tyc2.dat.") + static_cast<char>('0' + number / 10) +
-           static_cast<char>('0' + number % 10);
 }
 
 // "tyc2.dat.03:1234" for the record `index` of the records read so far, each file's records
@@ -102,6 +95,11 @@ bool takeLine(std::string_view line, bool complete, const std::string& where,
 }
 
 }  // namespace
+
+std::string tycho2FileName(int number) {
+    return std::string("tyc2.dat.") + static_cast<char>('0' + number / 10) +
+           static_cast<char>('0' + number % 10);
+}
 
 bool findTycho2Files(const std::string& folder, std::vector<std::string>& paths,
                      std::string& error) {

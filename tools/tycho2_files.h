@@ -8,6 +8,13 @@
 
 #include "catalog/star_record.h"
 
+// The main catalogue comes as twenty files, tyc2.dat.00 to tyc2.dat.19 (each usually with
+// ".gz" appended).
+inline constexpr int kTycho2FileCount = 20;
+
+// "tyc2.dat.NN" for file number 0 to 19.
+std::string tycho2FileName(int number);
+
 // The distribution files in `folder`, in catalogue order: the twenty tyc2.dat.00 ...
 // tyc2.dat.19 when any of them is there, otherwise the one catalog.dat. Each may be plain or
 // gzip-compressed with ".gz" appended; the plain one is taken when both are there. False with

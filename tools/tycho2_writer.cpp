@@ -13,20 +13,14 @@
 #include <string_view>
 #include <utility>
 
+#include "tools/tycho2_files.h"
 #include "tools/tycho2_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTycho2FileCount = 20;
-
 std::string tycText(const StarRecord& r) { return std::string(r.tyc, sizeof r.tyc); }
-
-std::string tycho2FileName(int number) {
-    return std::string("tyc2.dat.") + static_cast<char>('0' + number / 10) +
-           static_cast<char>('0' + number % 10) + ".gz";
-}
 
 // An angle of 1e-8 deg as F12.8 text, from the integer alone.
 std::string angleText(int64_t angleE8) {
@@ -206,7 +200,7 @@ bool writeTycho2Files(std::vector<StarRecord> records, const std::string& folder
             text += line;
             text += "\r\n";
         }
-        const std::string name = tycho2FileName(n);
+        const std::string name = tycho2FileName(n) + ".gz";
         if (!writeFileAtomically(fs::path(folder) / name, text, true, error)) return false;
         readMe += name + std::string(17 - name.size(), ' ') + numberText(last - first) + "\n";
     }
