@@ -317,27 +317,29 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
                                   : npos;
     // Room for as many rows as the text has line ends, and one more for a last line without
     // one: the lists never move while they grow.
-    const auto rowsIn = [](std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')) + 1; };
-    const size_t room = rowsIn(body);
+    const auto lineEnds = [](std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')); };
     if (splitAfter == npos) {
-        if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, room)) return std::nullopt;
+        if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, lineEnds(body) + 1)) return std::nullopt;
         return table;
     }
     const size_t split = table.bodyStart + splitAfter + 1;
+    // The first half's lists take the second half's rows too, so they get room for both.
+    const size_t firstHalfRows = lineEnds(body.substr(0, splitAfter + 1));
+    const size_t secondHalfRoom = lineEnds(text.substr(split)) + 1;
     // The second half counts its lines from 0; a problem there gets the first half's lines
     // added, counted only then.
     TargetTable secondHalf;
     TableProblem secondProblem;
     bool secondRead = false;
     std::thread helper([&] {
-        secondRead = readRows(text, split, 0, table, secondHalf, secondProblem, rowsIn(text.substr(split)));
+        secondRead = readRows(text, split, 0, table, secondHalf, secondProblem, secondHalfRoom);
     });
-    const bool firstRead = readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem, room);
+    const bool firstRead = readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem,
+                                    firstHalfRows + secondHalfRoom);
     helper.join();
     if (!firstRead) return std::nullopt;
     if (!secondRead || table.rowStart.size() + secondHalf.rowStart.size() >= std::numeric_limits<uint32_t>::max()) {
-        const uint64_t splitLine =
-            table.bodyLine + static_cast<uint64_t>(std::count(body.begin(), body.begin() + splitAfter + 1, '\n'));
+        const uint64_t splitLine = table.bodyLine + firstHalfRows;
         if (secondRead) {
             problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
         } else {
