@@ -52,3 +52,9 @@ cmake -S "$here" -B "$here/build/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw64.cmake" \
   -DMALVORAN_CATALOG_BLOB="$here/build/native/catalog.blob" -DMALVORAN_BLOB_IS_SAMPLE=$blob_is_sample >/dev/null
 cmake --build "$here/build/windows" -j "$jobs"
+
+# After a conversion, the last word: how the embedded blob compares with Tycho-2's published
+# figures (a warning for each that differs).
+if grep -Eq '^MALVORAN_TYCHO2_DIR:[A-Z]+=.' "$here/build/native/CMakeCache.txt"; then
+  "$here/build/native/tools/malvoran-convert" --figures "$here/build/native/catalog.blob"
+fi

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
 # Downloads the public Tycho-2 main catalogue (CDS I/259: ReadMe and tyc2.dat.00.gz ...
-# tyc2.dat.19.gz) into the cache folder and checks every file before it counts; prints the
-# folder on stdout when all are there. Used by build.sh --real.
+# tyc2.dat.19.gz) into the cache folder and checks every file before it counts, then the files
+# as one catalogue; prints the folder on stdout when all are there. Used by build.sh --real.
 #
 #   bash scripts/fetch-tycho2.sh CONVERTER     (the built malvoran-convert, for the line checks)
 #
 # Environment:
-#   MALVORAN_CACHE          the cache folder (default ~/.cache/malvoran/tycho2)
-#   MALVORAN_TYCHO2_URL     base URLs, space-separated, tried in order instead of the built-in
-#                           list; each file is fetched as BASE/NAME
-#   MALVORAN_FETCH_RETRIES  attempts per mirror for a transfer cut short or timed out (4)
-#   MALVORAN_FETCH_BACKOFF  seconds before the first retry, doubled each time (2)
+#   MALVORAN_CACHE            the cache folder (default ~/.cache/malvoran/tycho2)
+#   MALVORAN_TYCHO2_URL       base URLs (http:// or https://), space-separated, tried in order
+#                             instead of the built-in list; each file is fetched as BASE/NAME
+#   MALVORAN_FETCH_RETRIES    attempts per mirror for a transfer cut short or timed out (4)
+#   MALVORAN_FETCH_BACKOFF    seconds before the first retry, doubled each time (2)
+#   MALVORAN_FETCH_LOCK_WAIT  seconds to wait for another fetch into the same cache (3600)
 #
-# A file reaches its final name only after its checks: the gzip stream is intact (gzip -t)
-# and every line passes the converter's checks. A file already under its final name is not
-# fetched again. Until then it grows as NAME.part, which a later attempt or run resumes.
+# What a server can make it do is bounded:
+# - a file takes at most its cap on disk (1 MiB for ReadMe, 32 MiB for a tyc2.dat.NN.gz, whose
+#   public copies are 6 to 8 MB): curl refuses a larger announced length, and the kernel's file
+#   size limit stops the writing of a body that never ends or never said its length;
+# - only http:// and https:// are asked or followed, at most 5 redirects, and every message
+#   names the URL that answered;
+# - nothing is written through a link: a NAME or NAME.part that is not a regular file is
+#   removed;
+# - a file reaches its final name only after its checks (ReadMe: text naming the catalogue's
+#   files; tyc2.dat.NN.gz: gzip data whose every line the converter reads as it inflates,
+#   stopping at the first bad one, with at most 254,000 records); until then it grows as
+#   NAME.part, which a later attempt resumes only after a cut connection or a timeout, and
+#   which any other failure removes;
+# - one fetch per cache at a time: a second one waits for the first, or says which cache is
+#   busy;
+# - when all files are there, the converter checks them as one catalogue: 2,539,913 records,
+#   no TYC twice.
 set -euo pipefail
 
 converter=${1:?usage: fetch-tycho2.sh path/to/malvoran-convert}
@@ -24,9 +39,12 @@ default_bases="https://cdsarc.cds.unistra.fr/ftp/I/259 https://vizier.cfa.harvar
 read -r -a bases <<< "${MALVORAN_TYCHO2_URL:-$default_bases}"
 retries=${MALVORAN_FETCH_RETRIES:-4}
 backoff=${MALVORAN_FETCH_BACKOFF:-2}
+lock_wait=${MALVORAN_FETCH_LOCK_WAIT:-3600}
 connect_timeout=20     # seconds to reach a server
 max_time=1800          # seconds for one transfer at most
 stall_time=60          # seconds below 1 KB/s before a transfer counts as stalled
+readme_cap_kib=1024    # the most a file may take on disk, in KiB
+part_cap_kib=32768
 
 files=(ReadMe)
 for n in $(seq -w 0 19); do files+=("tyc2.dat.$n.gz"); done
@@ -34,8 +52,37 @@ for n in $(seq -w 0 19); do files+=("tyc2.dat.$n.gz"); done
 say() { echo "fetch-tycho2: $*" >&2; }
 
 [ ${#bases[@]} -gt 0 ] || { say "MALVORAN_TYCHO2_URL names no base URL"; exit 2; }
+for base in "${bases[@]}"; do
+  case $base in
+    http://*|https://*) ;;
+    *) say "$base: only http:// and https:// URLs are fetched"; exit 2 ;;
+  esac
+done
 [ -x "$converter" ] || { say "no converter at $converter (build malvoran-convert first)"; exit 2; }
 mkdir -p "$cache"
+
+# Removes PATH when it is anything but a regular file (a link, a folder, a device): it is
+# never written through or into.
+clear_odd() {
+  if [ -L "$1" ] || { [ -e "$1" ] && [ ! -f "$1" ]; }; then
+    say "$1 is not a regular file: removed"
+    rm -rf -- "$1"
+  fi
+}
+
+# One fetch per cache at a time: two would resume each other's files.
+lock=$cache/.fetch.lock
+clear_odd "$lock"
+exec 9>> "$lock"
+if ! flock -n 9; then
+  if [ "$lock_wait" -gt 0 ]; then
+    say "$cache is busy: another fetch is filling it; waiting for it (up to $lock_wait s)"
+  fi
+  if ! flock -w "$lock_wait" 9; then
+    say "$cache is busy: another fetch is filling it (it holds $lock); nothing was done"
+    exit 1
+  fi
+fi
 
 hint() {
   cat >&2 <<HINT
@@ -47,26 +94,33 @@ fetch-tycho2: nothing was embedded. To use files you got another way, put ReadMe
 HINT
 }
 
+cap_kib_of() { if [ "$1" = ReadMe ]; then echo "$readme_cap_kib"; else echo "$part_cap_kib"; fi; }
+
 # Checks a downloaded file; on failure prints what is wrong with it on stdout.
 check_file() {
   local name=$1 path=$2 out
   if [ "$name" = ReadMe ]; then
-    [ -s "$path" ] || { echo "empty file"; return 1; }
+    # The archive's description of the catalogue: text that lists its files.
+    if [ "$(tr -d '\000' < "$path" | wc -c)" -ne "$(stat -c %s "$path")" ] ||
+       ! grep -q 'tyc2\.dat' "$path"; then
+      echo "not the catalogue's ReadMe (no text naming tyc2.dat)"
+      return 1
+    fi
     return 0
   fi
-  if ! out=$(gzip -t "$path" 2>&1 | tail -n 1); then
-    out=${out##*: }  # gzip's reason, without its path
-    case $out in
-      *crc*) echo "bad CRC: the gzip data is damaged" ;;
-      *"unexpected end"*) echo "cut short: the gzip data ends early" ;;
-      *"not in gzip format"*) echo "not gzip data (perhaps an error page)" ;;
-      *) echo "damaged gzip data ($out)" ;;
-    esac
+  if [ "$(head -c 2 "$path" | od -An -tx1 | tr -d ' \n')" != 1f8b ]; then
+    echo "not gzip data (perhaps an error page)"
     return 1
   fi
+  # Inflated as a stream and read line by line, stopping at the first bad line.
   if ! out=$("$converter" --check "$path" 2>&1 >/dev/null); then
     out=${out#malvoran-convert: }
-    echo "${out//$name.part/$name}"
+    out=${out//$name.part/$name}
+    case $out in
+      *"incorrect data check"*|*"incorrect length check"*) echo "bad CRC: the gzip data is damaged" ;;
+      *"cut short"*) echo "cut short: the gzip data ends early" ;;
+      *) echo "$out" ;;
+    esac
     return 1
   fi
 }
@@ -78,38 +132,68 @@ failures=()
 # done, next (try the next mirror) or fatal.
 fetch_from() {
   local name=$1 base=$2 part=$3
-  local url=${base%/}/$name attempt=1 delay=$backoff status out code message got
+  local url=${base%/}/$name attempt=1 delay=$backoff cap_kib cap
+  cap_kib=$(cap_kib_of "$name")
+  cap=$((cap_kib * 1024))
   while :; do
+    clear_odd "$part"
     local had=0
     [ -f "$part" ] && had=$(stat -c %s "$part")
+    if [ "$had" -gt "$cap" ]; then
+      say "$name: $part is larger than $cap bytes, more than the file can be: removed"
+      rm -f -- "$part"
+      had=0
+    fi
     local progress=(--silent)
     [ -t 2 ] && progress=(--progress-bar)
-    status=0
-    out=$(curl "${progress[@]}" --fail --location --continue-at - --output "$part" \
+    local status=0 out code=000 got=0 answered=$url message=
+    # The file size limit makes every write past the cap fail (curl then stops with status
+    # 23), whether or not the server said how long its body is.
+    out=$(trap '' XFSZ; ulimit -f "$cap_kib"
+          exec curl "${progress[@]}" --fail --location --max-redirs 5 \
+            --proto =http,https --proto-redir =http,https --max-filesize "$cap" \
+            --continue-at - --output "$part" \
             --connect-timeout "$connect_timeout" --max-time "$max_time" \
             --speed-limit 1024 --speed-time "$stall_time" \
-            --write-out '%{http_code} %{size_download} %{errormsg}' "$url") || status=$?
-    code=${out%% *}; out=${out#* }; got=${out%% *}; message=${out#* }
+            --write-out '%{http_code} %{size_download}\n%{url_effective}\n%{errormsg}\n' "$url") || status=$?
+    { read -r code got; read -r answered; read -r message; } <<< "$out" || true
+    : "${code:=000}" "${got:=0}" "${answered:=$url}"
+    # Messages name the URL that answered, and the one asked when a redirect led there.
+    local where=$answered
+    [ "$answered" = "$url" ] || where="$answered (redirected from $url)"
     local retry=0 reason
     # A whole .part left by a run stopped before its check: nothing lies past its end to send,
     # so it is checked as it is (and fetched again from zero if it fails).
     [ "$status" = 22 ] && [ "$code" = 416 ] && [ "$had" -gt 0 ] && status=0
+    local size=0
+    [ -f "$part" ] && size=$(stat -c %s "$part")
     case $status in
       0)
         if reason=$(check_file "$name" "$part"); then
-          mv -f "$part" "$cache/$name"
-          say "$name: $(stat -c %s "$cache/$name") bytes from $url, checked"
+          clear_odd "$cache/$name"
+          mv -f -T -- "$part" "$cache/$name"
+          say "$name: $(stat -c %s "$cache/$name") bytes from $where, checked"
           outcome=done; return
         fi
-        rm -f "$part"
-        failures+=("$url: refused: $reason")
-        say "$name: $url: refused: $reason"
+        rm -f -- "$part"
+        failures+=("$where: refused: $reason")
+        say "$name: $where: refused: $reason"
         # Data resumed from an earlier attempt may be what is wrong: once more from zero.
         if [ "$had" -gt 0 ] && [ "$attempt" -lt "$retries" ]; then
           attempt=$((attempt + 1))
           continue
         fi
         outcome=next; return ;;
+      63) reason="larger than $cap bytes (so the server said), more than the file can be" ;;
+      23)
+        if [ "$size" -ge "$cap" ]; then
+          reason="larger than $cap bytes, more than the file can be: stopped there"
+        else
+          rm -f -- "$part"
+          failures+=("$cache: cannot write ($message)"); outcome=fatal; return
+        fi ;;
+      1) where=$url; reason="redirected to $answered: only http:// and https:// are followed" ;;
+      47) reason="more than 5 redirects" ;;
       6|7)
         dead[$base]=1; reason="could not connect ($message)" ;;
       28)
@@ -126,25 +210,31 @@ fetch_from() {
         esac ;;
       18) retry=1; reason="cut short after $got more bytes ($message)" ;;
       52|55|56) retry=1; reason="connection broken ($message)" ;;
-      33) rm -f "$part"; retry=1; reason="the server cannot resume; starting again" ;;
-      23) failures+=("$cache: cannot write ($message)"); outcome=fatal; return ;;
+      33) retry=1; reason="the server cannot resume; starting again" ;;
       *) reason="curl error $status ($message)" ;;
     esac
-    say "$name: $url: $reason"
+    say "$name: $where: $reason"
+    # Only a cut connection or a timeout leaves a .part worth resuming; anything else may
+    # have written what is not the file.
+    case $status in
+      18|28|52|55|56) ;;
+      *) rm -f -- "$part" ;;
+    esac
     if [ "$retry" = 1 ] && [ "$attempt" -lt "$retries" ]; then
       sleep "$delay"
       delay=$((delay * 2)); attempt=$((attempt + 1))
       continue
     fi
-    failures+=("$url: $reason")
+    failures+=("$where: $reason")
     # A partial file belongs to this mirror's copy: the next one starts from zero.
-    rm -f "$part"
+    rm -f -- "$part"
     outcome=next; return
   done
 }
 
 cached=0
 for name in "${files[@]}"; do
+  clear_odd "$cache/$name"
   [ -f "$cache/$name" ] && { cached=$((cached + 1)); continue; }
   failures=()
   outcome=next
@@ -160,5 +250,19 @@ for name in "${files[@]}"; do
     exit 1
   fi
 done
-say "all ${#files[@]} files are in $cache ($cached were there already)"
+
+# Each file passed its own checks; now the files as one catalogue. A file that holds too many
+# or too few records, or records of another file, shows by its count or its lines.
+if ! out=$("$converter" --check-set "$cache" 2>&1); then
+  say "the files in $cache do not make up the catalogue:"
+  echo "${out#malvoran-convert: }" | sed 's/^/  /' >&2
+  cat >&2 <<HINT
+  The files of the public catalogue hold 127,000 records or so each. To fetch a file named
+  above, or one whose count stands out, again, delete it from the cache (NN its number):
+    rm $cache/tyc2.dat.NN.gz
+  and run the --real command again: it fetches only what is missing.
+HINT
+  exit 1
+fi
+say "all ${#files[@]} files are in $cache ($cached were there already); together they hold the 2,539,913 records, no TYC twice"
 echo "$cache"

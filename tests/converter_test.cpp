@@ -567,8 +567,13 @@ TEST_F(ConverterFiles, AFolderWithoutTheCatalogueIsAnError) {
 TEST_F(ConverterFiles, TheTotalMustBeTheExpectedCount) {
     writeTwentyFiles({{0, crlfLines({std::string(kFirstLine), smallSkyLine(20)})},
                       {11, crlfLines({smallSkyLine(21)})}});
-    EXPECT_EQ(failure(4), "read 3 records in " + in() + ", expected 4");
-    EXPECT_EQ(failure(2), "read 3 records in " + in() + ", expected 2");
+    // Each file's count follows, so the odd file shows.
+    std::string counts = "; records in each file:";
+    for (int n = 0; n < 20; ++n)
+        counts += "\n  tyc2.dat." + std::string(n < 10 ? "0" : "") + std::to_string(n) + " " +
+                  (n == 0 ? "2" : n == 11 ? "1" : "0");
+    EXPECT_EQ(failure(4), "read 3 records in " + in() + ", expected 4" + counts);
+    EXPECT_EQ(failure(2), "read 3 records in " + in() + ", expected 2" + counts);
 }
 
 TEST_F(ConverterFiles, ADuplicateTycIsNamedWhereItRecurs) {
@@ -596,8 +601,18 @@ TEST_F(ConverterFiles, LineErrorsNameFileLineAndField) {
          "tyc2.dat.03:2: field BTmag: expected a number with 3 decimals, found \"12.1x6\""},
         {crlfLines({smallSkyLine(20), firstLineWith({{"pmDE", ""}})}),
          "tyc2.dat.03:2: field pmDE: blank while pmRA is given"},
-        {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine) + "\n",
-         "tyc2.dat.03:2: line ends in LF without CR"},
+        // A CR anywhere but just before an LF: a line end of another system, or damage.
+        {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine) + "\r" + smallSkyLine(21) + "\r\n",
+         "tyc2.dat.03:2: carriage return without line feed in column 207"},
+        {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine) + "\r",
+         "tyc2.dat.03:2: carriage return without line feed in column 207"},
+        {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine) + "\r\r\n",
+         "tyc2.dat.03:2: carriage return without line feed in column 207"},
+        {crlfLines({smallSkyLine(20), std::string(kFirstLine.substr(0, 100)) + "\r" +
+                                          std::string(kFirstLine.substr(101))}),
+         "tyc2.dat.03:2: carriage return without line feed in column 101"},
+        {crlfLines({smallSkyLine(20)}) + "\r" + std::string(kFirstLine) + "\n",
+         "tyc2.dat.03:2: carriage return without line feed in column 1"},
         {crlfLines({smallSkyLine(20), std::string(kFirstLine.substr(0, 200))}),
          "tyc2.dat.03:2: record is 200 characters, expected 206"},
         {crlfLines({smallSkyLine(20), std::string(kFirstLine) + "|"}),
@@ -605,7 +620,13 @@ TEST_F(ConverterFiles, LineErrorsNameFileLineAndField) {
         {crlfLines({smallSkyLine(20), std::string(kFirstLine) + std::string(500, ' ')}),
          "tyc2.dat.03:2: record is 706 characters, expected 206"},
         {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine) + std::string(500, ' '),
-         "tyc2.dat.03:2: line longer than 206 characters and CR LF"},
+         "tyc2.dat.03:2: line longer than 206 characters and its line end"},
+        {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine.substr(0, 205)) + "\n",
+         "tyc2.dat.03:2: record is 205 characters, expected 206"},
+        {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine) + " \n",
+         "tyc2.dat.03:2: record is 207 characters, expected 206"},
+        {crlfLines({smallSkyLine(20), smallSkyLine(21), smallSkyLine(20)}),
+         "tyc2.dat.03:3: field TYC1 TYC2 TYC3: TYC 1-20-1 already read at tyc2.dat.03:1"},
         {crlfLines({smallSkyLine(20), ""}), "tyc2.dat.03:2: record is 0 characters, expected 206"},
         {crlfLines({smallSkyLine(20)}) + std::string(kFirstLine.substr(0, 150)),
          "tyc2.dat.03:2: record is 150 characters, expected 206"},
@@ -614,6 +635,134 @@ TEST_F(ConverterFiles, LineErrorsNameFileLineAndField) {
         writeTwentyFiles({{3, c.text}});
         EXPECT_EQ(failure(2), c.error);
     }
+}
+
+// The same records with LF or CR LF after each line, by file or by line, plain or gzip, the
+// last line with or without its end: one blob.
+TEST_F(ConverterFiles, LfAndCrLfLineEndsGiveTheSameBlob) {
+    const std::map<int, std::vector<std::string>> lines = {
+        {0, {std::string(kFirstLine), smallSkyLine(20)}},
+        {5, {cellSeventyLine(), smallSkyLine(21), smallSkyLine(22)}},
+        {19, {recordZeroLine()}},
+    };
+    // The ending of line `line` of file `file`; "" for none.
+    using Ending = std::string (*)(int file, size_t line, bool last);
+    struct Variant {
+        const char* name;
+        Ending ending;
+    } variants[] = {
+        {"CR LF", [](int, size_t, bool) -> std::string { return "\r\n"; }},
+        {"LF", [](int, size_t, bool) -> std::string { return "\n"; }},
+        {"LF in file 5 only", [](int f, size_t, bool) -> std::string { return f == 5 ? "\n" : "\r\n"; }},
+        {"CR LF in file 5 only", [](int f, size_t, bool) -> std::string { return f == 5 ? "\r\n" : "\n"; }},
+        {"alternating lines", [](int, size_t l, bool) -> std::string { return l % 2 ? "\n" : "\r\n"; }},
+        {"LF, last lines without end",
+         [](int, size_t, bool last) -> std::string { return last ? "" : "\n"; }},
+    };
+    std::vector<unsigned char> first;
+    for (const Variant& v : variants) {
+        writeTwentyFiles({});
+        for (const auto& [file, fileLines] : lines) {
+            std::string text;
+            for (size_t l = 0; l < fileLines.size(); ++l)
+                text += fileLines[l] + v.ending(file, l, l + 1 == fileLines.size());
+            const std::string name = "tyc2.dat." + std::string(file < 10 ? "0" : "") + std::to_string(file);
+            if (file == 5) {
+                fs::remove(folder_ / "in" / name);
+                writeGzip(name + ".gz", text);
+            } else {
+                writePlain(name, text);
+            }
+        }
+        std::string error;
+        ASSERT_TRUE(convertTycho2Folder(in(), blob_, 6, error, nullptr)) << v.name << ": " << error;
+        std::vector<unsigned char> blob = blobBytes();
+        ASSERT_EQ(blob.size(), kIndexBytes + 6 * kRecordBytes) << v.name;
+        if (first.empty()) first = blob;
+        EXPECT_TRUE(blob == first) << v.name << " gives another blob than " << variants[0].name;
+        fs::remove(folder_ / "in" / "tyc2.dat.05.gz");
+    }
+}
+
+TEST_F(ConverterFiles, AFileStopsAtItsBoundOnRecords) {
+    writePlain("tyc2.dat.04", crlfLines({smallSkyLine(20), smallSkyLine(21), smallSkyLine(22)}));
+    const std::string path = (folder_ / "in" / "tyc2.dat.04").string();
+    std::vector<uint32_t> lines;
+    auto keepLine = [&](const StarRecord&, uint32_t line) { lines.push_back(line); };
+    uint32_t count = 0;
+    std::string error;
+    EXPECT_FALSE(scanTycho2File(path, 2, keepLine, count, error));
+    EXPECT_EQ(error, "tyc2.dat.04:3: more records than a file of the catalogue holds (at most 2)");
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(lines, (std::vector<uint32_t>{1, 2}));
+    lines.clear();
+    EXPECT_TRUE(scanTycho2File(path, 3, keepLine, count, error)) << error;
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(lines, (std::vector<uint32_t>{1, 2, 3}));
+
+    EXPECT_EQ(tycho2MaxRecords("/cache/tyc2.dat.04.gz"), kTycho2PartMaxRecords);
+    EXPECT_EQ(tycho2MaxRecords("tyc2.dat.19"), kTycho2PartMaxRecords);
+    EXPECT_EQ(tycho2MaxRecords("/data/catalog.dat.gz"), kRecordCount);
+}
+
+// A file that would inflate to 8 MiB, whose gzip trailer is damaged too: the reading stops at
+// its first line, long before the damage, so it never inflates the rest.
+TEST_F(ConverterFiles, ReadingStopsAtTheFirstBadLineWithoutInflatingTheRest) {
+    writeGzip("tyc2.dat.05.gz", crlfLines({smallSkyLine(20)}) + std::string(8 << 20, 'x'));
+    fs::path gz = folder_ / "in" / "tyc2.dat.05.gz";
+    std::string bytes;
+    {
+        std::ifstream file(gz, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    EXPECT_LT(bytes.size(), size_t{1} << 20);
+    bytes[bytes.size() - 6] ^= 0x55;  // inside the CRC of the trailer
+    std::ofstream(gz, std::ios::binary) << bytes;
+    uint32_t count = 0;
+    std::string error;
+    EXPECT_FALSE(scanTycho2File(gz.string(), kTycho2PartMaxRecords, [](const StarRecord&, uint32_t) {},
+                                count, error));
+    EXPECT_EQ(error, "tyc2.dat.05.gz:2: line longer than 206 characters and its line end");
+    EXPECT_EQ(count, 1u);
+}
+
+// The checks of a conversion without the records: each file's count, the total, no TYC twice
+// across files.
+TEST_F(ConverterFiles, CheckingAFolderGivesEachFilesCount) {
+    std::vector<std::pair<std::string, uint32_t>> counts;
+    std::string error;
+    auto countOf = [&](const std::string& name) {
+        for (const auto& [file, count] : counts)
+            if (file == name) return count;
+        return UINT32_MAX;
+    };
+    writeTwentyFiles({{0, crlfLines({std::string(kFirstLine), smallSkyLine(20)})},
+                      {11, crlfLines({smallSkyLine(21)})}});
+    EXPECT_TRUE(checkTycho2Folder(in(), 3, counts, error)) << error;
+    ASSERT_EQ(counts.size(), 20u);
+    EXPECT_EQ(countOf("tyc2.dat.00"), 2u);
+    EXPECT_EQ(countOf("tyc2.dat.11"), 1u);
+    EXPECT_EQ(countOf("tyc2.dat.12"), 0u);
+
+    EXPECT_FALSE(checkTycho2Folder(in(), 4, counts, error));
+    EXPECT_EQ(error, "read 3 records in " + in() + ", expected 4");
+    ASSERT_EQ(counts.size(), 20u);
+    EXPECT_EQ(countOf("tyc2.dat.00"), 2u);
+    EXPECT_EQ(countOf("tyc2.dat.11"), 1u);
+
+    // Counts right, one TYC in two files.
+    writeTwentyFiles({{0, crlfLines({std::string(kFirstLine), smallSkyLine(20)})},
+                      {11, crlfLines({smallSkyLine(21), smallSkyLine(20)})}});
+    EXPECT_FALSE(checkTycho2Folder(in(), 4, counts, error));
+    EXPECT_EQ(error, "tyc2.dat.11:2: field TYC1 TYC2 TYC3: TYC 1-20-1 already read at tyc2.dat.00:2");
+
+    // A bad line stops the check; the counts go as far as the reading went.
+    writeTwentyFiles({{0, crlfLines({std::string(kFirstLine)})},
+                      {3, crlfLines({smallSkyLine(21), firstLineWith({{"pmDE", ""}})})}});
+    EXPECT_FALSE(checkTycho2Folder(in(), 3, counts, error));
+    EXPECT_EQ(error, "tyc2.dat.03:2: field pmDE: blank while pmRA is given");
+    ASSERT_EQ(counts.size(), 4u);
+    EXPECT_EQ(counts[3], (std::pair<std::string, uint32_t>{"tyc2.dat.03", 1}));
 }
 
 // Writes a blob under a 64 KiB file-size limit, which makes every write past it fail as a

@@ -1,9 +1,9 @@
 // One record of the public Tycho-2 main catalogue (tyc2.dat.NN or catalog.dat) read into a
 // StarRecord.
 //
-// A record is 206 characters followed by CR LF: 32 fields separated by '|', where TYC1 TYC2 TYC3
-// count as one field and so do HIP and its CCDM letters. The fields the converter reads, by
-// column of the public format description (1-based, inclusive):
+// A record is 206 characters followed by CR LF (LF in some copies): 32 fields separated by '|',
+// where TYC1 TYC2 TYC3 count as one field and so do HIP and its CCDM letters. The fields the
+// converter reads, by column of the public format description (1-based, inclusive):
 //
 //   columns   format     label    unit     becomes
 //   1-12      I4 I5 I1   TYC1-3   -        tyc, "%04u %05u %u"; each part at least 1

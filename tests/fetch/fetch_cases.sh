@@ -17,18 +17,22 @@ cache=$WORK_DIR/cache
 log=$WORK_DIR/requests.log
 : > "$log"
 
-server_pid=
-stop_server() { [ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true; }
-trap stop_server EXIT
+server_pids=()
+stop_servers() { for pid in "${server_pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap stop_servers EXIT
 
-# Starts the server with the given fault options; sets `port`.
+# Starts the server with the given fault options; sets `port`. A first argument --host ADDRESS
+# puts it on another loopback address.
 start_server() {
-  /usr/bin/python3 "$SERVER" --root "$PUBLIC_DIR" --port-file "$WORK_DIR/port" --log "$log" "$@" \
-    2> "$WORK_DIR/server.err" &
-  server_pid=$!
-  for _ in $(seq 100); do [ -s "$WORK_DIR/port" ] && break; sleep 0.1; done
-  [ -s "$WORK_DIR/port" ] || fail "the server did not start: $(cat "$WORK_DIR/server.err")"
-  port=$(cat "$WORK_DIR/port")
+  local host=127.0.0.1
+  if [ "${1:-}" = --host ]; then host=$2; shift 2; fi
+  local port_file=$WORK_DIR/port.${#server_pids[@]}
+  /usr/bin/python3 "$SERVER" --root "$PUBLIC_DIR" --host "$host" --port-file "$port_file" --log "$log" "$@" \
+    2>> "$WORK_DIR/server.err" &
+  server_pids+=($!)
+  for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+  [ -s "$port_file" ] || fail "the server did not start: $(cat "$WORK_DIR/server.err")"
+  port=$(cat "$port_file")
 }
 
 # Runs the fetch with these base URLs into `cache`; sets `status`, output in fetch.out/.err.
@@ -37,6 +41,11 @@ fetch() {
   MALVORAN_CACHE=$cache MALVORAN_TYCHO2_URL="$*" MALVORAN_FETCH_BACKOFF=0 \
     bash "$FETCH_SCRIPT" "$CONVERTER" > "$WORK_DIR/fetch.out" 2> "$WORK_DIR/fetch.err" || status=$?
   cat "$WORK_DIR/fetch.err" >&2
+}
+
+expect_failure() {
+  [ "$status" -ne 0 ] || fail "the fetch succeeded"
+  [ ! -s "$WORK_DIR/fetch.out" ] || fail "a failed fetch printed a cache folder to use"
 }
 
 expect_success() {
@@ -48,12 +57,14 @@ expect_stderr() {
   grep -qF -- "$1" "$WORK_DIR/fetch.err" || fail "no \"$1\" in the fetch's messages"
 }
 
-# Every file of the cache is the served one, byte for byte, and nothing else is there.
+# Every file of the cache is the served one, byte for byte, a regular file, and nothing else
+# is there but the lock of the fetches.
 expect_cache_is_served_files() {
   for file in "$PUBLIC_DIR"/*; do
     cmp -s "$file" "$cache/$(basename "$file")" || fail "$(basename "$file") differs from the served file"
   done
-  [ "$(ls -A "$cache" | wc -l)" -eq 21 ] || fail "the cache holds $(ls -A "$cache" | tr '\n' ' ')"
+  [ -z "$(find "$cache" -mindepth 1 ! -type f)" ] || fail "the cache holds what is not a file: $(find "$cache" -mindepth 1 ! -type f)"
+  [ "$(ls -A "$cache" | grep -vcx .fetch.lock)" -eq 21 ] || fail "the cache holds $(ls -A "$cache" | tr '\n' ' ')"
 }
 
 # What the build does next: the converter on the cache gives the blob the files came from.
@@ -178,19 +189,183 @@ refuses_file() {
   local name=tyc2.dat.01.gz
   start_server "$@"
   fetch "http://127.0.0.1:$port/faulty" "http://127.0.0.1:$port/faulty/"
-  [ "$status" -ne 0 ] || fail "a damaged $name was accepted"
+  expect_failure
   expect_stderr "could not get $name:"
   expect_stderr "  http://127.0.0.1:$port/faulty/$name: refused: $expected"
   expect_stderr "-DMALVORAN_TYCHO2_DIR="
   [ ! -e "$cache/$name" ] && [ ! -e "$cache/$name.part" ] || fail "the damaged $name was kept"
   [ "$(count_requests '/tyc2.dat.02.gz$')" -eq 0 ] || fail "the fetch went on after $name"
-  [ ! -s "$WORK_DIR/fetch.out" ] || fail "a failed fetch printed a cache folder to use"
 }
 
 case_refuses_bad_crc() { refuses_file "bad CRC" --bad-crc tyc2.dat.01.gz; }
 case_refuses_bad_line() {
   refuses_file 'tyc2.dat.01.gz:1234: field BTmag: expected a number with 3 decimals, found " 1.2e1"' \
     --bad-line tyc2.dat.01.gz:1234
+}
+
+# A small gzip that inflates to 1 GiB of zeros: refused at its first line, as it inflates.
+case_refuses_gzip_bomb() {
+  refuses_file "tyc2.dat.01.gz:1: line longer than 206 characters and its line end" --bomb tyc2.dat.01.gz
+  local sent
+  sent=$(awk -F '\t' '$1 == "/faulty/tyc2.dat.01.gz" { print $4; exit }' "$log")
+  [ "$sent" -lt 2000000 ] || fail "the bomb was $sent bytes, not a small file"
+}
+
+# One valid line 2,000,000 times (400 MB inflated): refused at its second line.
+case_refuses_repeated_line() {
+  refuses_file "tyc2.dat.01.gz:2: field TYC1 TYC2 TYC3: TYC " --repeat-line tyc2.dat.01.gz:2000000
+  expect_stderr " already read at tyc2.dat.01.gz:1"
+}
+
+# A body without end, announced or not, stops at the file's cap on disk; the ReadMe's cap is
+# smaller. Each comes from the next mirror then.
+case_endless_body_stops_at_the_cap() {
+  start_server --endless ReadMe --endless tyc2.dat.02.gz --oversize tyc2.dat.03.gz
+  fetch "http://127.0.0.1:$port/faulty" "http://127.0.0.1:$port/ok"
+  expect_success
+  expect_stderr "ReadMe: http://127.0.0.1:$port/faulty/ReadMe: larger than 1048576 bytes, more than the file can be: stopped there"
+  expect_stderr "tyc2.dat.02.gz: http://127.0.0.1:$port/faulty/tyc2.dat.02.gz: larger than 33554432 bytes, more than the file can be: stopped there"
+  expect_stderr "tyc2.dat.03.gz: http://127.0.0.1:$port/faulty/tyc2.dat.03.gz: larger than 33554432 bytes (so the server said)"
+  expect_cache_is_served_files
+  # The server saw the client go soon after the cap (socket buffers hold a few MB).
+  awk -F '\t' '$1 ~ /^\/faulty\/(ReadMe|tyc2.dat.0[23].gz)$/ && $4 > 64 * 1048576 { bad = 1 } END { exit bad }' "$log" \
+    || fail "a body went on far past the cap: $(cat "$log")"
+  [ "$(count_requests '^/ok/')" -eq 3 ] || fail "expected three files from the second mirror"
+}
+
+# Names in the cache that are not regular files are removed, never written through: links to
+# files outside the cache (a .part, a dangling .part, a final name), a folder as .part; and a
+# .part larger than the file can be is not resumed.
+case_links_and_odd_parts_are_removed() {
+  mkdir -p "$cache" "$WORK_DIR/outside"
+  head -c 1000 /dev/urandom > "$WORK_DIR/outside/part"
+  head -c 1000 /dev/urandom > "$WORK_DIR/outside/final"
+  cp -r "$WORK_DIR/outside" "$WORK_DIR/outside.before"
+  ln -s "$WORK_DIR/outside/part" "$cache/tyc2.dat.04.gz.part"
+  ln -s "$WORK_DIR/outside/nothing" "$cache/tyc2.dat.05.gz.part"
+  ln -s "$WORK_DIR/outside/final" "$cache/tyc2.dat.06.gz"
+  mkdir "$cache/tyc2.dat.07.gz.part"
+  head -c $((33554432 + 1)) /dev/zero > "$cache/tyc2.dat.08.gz.part"
+  ln -s "$WORK_DIR/outside/lock" "$cache/.fetch.lock"
+  start_server
+  fetch "http://127.0.0.1:$port/ok"
+  expect_success
+  diff -r "$WORK_DIR/outside.before" "$WORK_DIR/outside" || fail "a file outside the cache changed"
+  [ ! -e "$WORK_DIR/outside/nothing" ] && [ ! -e "$WORK_DIR/outside/lock" ] || fail "a link's target was created"
+  expect_stderr "$cache/tyc2.dat.04.gz.part is not a regular file: removed"
+  expect_stderr "$cache/tyc2.dat.06.gz is not a regular file: removed"
+  expect_stderr "$cache/tyc2.dat.07.gz.part is not a regular file: removed"
+  expect_stderr "$cache/tyc2.dat.08.gz.part is larger than 33554432 bytes, more than the file can be: removed"
+  expect_cache_is_served_files
+  # Each was fetched whole, from its first byte.
+  [ "$(count_requests '^/ok/' 200)" -eq 21 ] && [ "$(wc -l < "$log")" -eq 21 ] || fail "not one whole transfer per file"
+}
+
+# A transfer that fails for another reason than a cut connection leaves no .part behind.
+case_failed_transfer_discards_its_part() {
+  mkdir -p "$cache"
+  head -c 5000 "$PUBLIC_DIR/ReadMe" > "$cache/ReadMe.part"
+  start_server
+  fetch "http://127.0.0.1:$port/missing"
+  expect_failure
+  expect_stderr "ReadMe: http://127.0.0.1:$port/missing/ReadMe: not found (HTTP 404)"
+  [ ! -e "$cache/ReadMe.part" ] || fail "the .part outlived a 404"
+}
+
+# A redirect to ftp:// (or any scheme but HTTP and HTTPS) is not followed, and a base that is
+# not http:// or https:// is not asked at all.
+case_redirect_to_another_scheme() {
+  start_server --redirect-to "ftp://127.0.0.1:{port}/ok"
+  fetch "http://127.0.0.1:$port/redirect" "http://127.0.0.1:$port/ok"
+  expect_success
+  expect_stderr "ReadMe: http://127.0.0.1:$port/redirect/ReadMe: redirected to ftp://127.0.0.1:$port/ok/ReadMe: only http:// and https:// are followed"
+  expect_cache_is_served_files
+  [ "$(count_requests '^/redirect/' 302)" -eq 21 ] && [ "$(count_requests '^/ok/' 200)" -eq 21 ] \
+    || fail "expected each file redirected once, then fetched from the second base"
+  [ "$(wc -l < "$log")" -eq 42 ] || fail "the ftp:// URL was asked: $(cat "$log")"
+
+  rm -rf "$cache"
+  fetch "file:///etc" "http://127.0.0.1:$port/ok"
+  [ "$status" -eq 2 ] || fail "a file:// base was used (status $status)"
+  expect_stderr "file:///etc: only http:// and https:// URLs are fetched"
+  [ ! -e "$cache" ] || fail "the refused run made the cache"
+}
+
+# A redirect to another host is followed, and the messages name the URL that answered.
+case_redirect_to_another_host() {
+  start_server --host 127.0.0.2 --bad-crc tyc2.dat.01.gz
+  local other=$port
+  start_server --redirect-to "http://127.0.0.2:$other/faulty"
+  fetch "http://127.0.0.1:$port/redirect" "http://127.0.0.1:$port/ok"
+  expect_success
+  expect_stderr "ReadMe: $(size_of ReadMe) bytes from http://127.0.0.2:$other/faulty/ReadMe (redirected from http://127.0.0.1:$port/redirect/ReadMe), checked"
+  expect_stderr "tyc2.dat.01.gz: http://127.0.0.2:$other/faulty/tyc2.dat.01.gz (redirected from http://127.0.0.1:$port/redirect/tyc2.dat.01.gz): refused: bad CRC"
+  expect_stderr "tyc2.dat.01.gz: $(size_of tyc2.dat.01.gz) bytes from http://127.0.0.1:$port/ok/tyc2.dat.01.gz, checked"
+  expect_cache_is_served_files
+  expect_same_blob
+}
+
+# The public files with LF line ends, as the archive's copies may be: the same blob.
+case_lf_line_ends() {
+  start_server --lf all
+  fetch "http://127.0.0.1:$port/faulty"
+  expect_success
+  expect_same_blob
+  local name line
+  for name in tyc2.dat.00.gz tyc2.dat.19.gz; do
+    line=$({ zcat "$cache/$name" || true; } | head -n 1 | od -An -c | tr -d ' \n')
+    case $line in *'\r\n') fail "$name was served with CR LF" ;; *'\n') ;; *) fail "no line in $name" ;; esac
+  done
+}
+
+# Two fetches into one cache: the second waits for the first, or says the cache is busy.
+case_two_fetches_at_once() {
+  mkdir -p "$cache"
+  start_server --delay ReadMe:3
+  local base="http://127.0.0.1:$port/faulty" first_pid first_status=0
+  MALVORAN_CACHE=$cache MALVORAN_TYCHO2_URL=$base bash "$FETCH_SCRIPT" "$CONVERTER" \
+    > "$WORK_DIR/first.out" 2> "$WORK_DIR/first.err" &
+  first_pid=$!
+  for _ in $(seq 100); do
+    [ -e "$cache/.fetch.lock" ] && ! flock -n "$cache/.fetch.lock" true && break
+    sleep 0.05
+  done
+  MALVORAN_FETCH_LOCK_WAIT=0 fetch "$base"
+  expect_failure
+  expect_stderr "$cache is busy: another fetch is filling it (it holds $cache/.fetch.lock); nothing was done"
+  fetch "$base"
+  wait "$first_pid" || first_status=$?
+  cat "$WORK_DIR/first.err" >&2
+  [ "$first_status" -eq 0 ] || fail "the first fetch ended with status $first_status"
+  expect_success
+  expect_stderr "$cache is busy: another fetch is filling it; waiting for it"
+  expect_stderr "all 21 files are in $cache (21 were there already)"
+  expect_cache_is_served_files
+  [ "$(wc -l < "$log")" -eq 21 ] || fail "a file was asked for twice: $(cat "$log")"
+}
+
+# Each file passes its own checks, the set does not: one record too many, or one TYC in two
+# files. The message gives each file's count and how to fetch a file again; no folder is given.
+case_set_with_a_record_too_many() {
+  start_server --extra-line tyc2.dat.04.gz
+  fetch "http://127.0.0.1:$port/faulty"
+  expect_failure
+  expect_stderr "fetch-tycho2: the files in $cache do not make up the catalogue:"
+  expect_stderr "  read 2539914 records in $cache, expected 2539913"
+  expect_stderr "    tyc2.dat.03.gz 127000"
+  expect_stderr "    tyc2.dat.04.gz 127001"
+  expect_stderr "    tyc2.dat.19.gz 126913"
+  expect_stderr "    rm $cache/tyc2.dat.NN.gz"
+}
+
+case_set_with_a_tyc_in_two_files() {
+  start_server --borrowed-line tyc2.dat.04.gz
+  fetch "http://127.0.0.1:$port/faulty"
+  expect_failure
+  expect_stderr "fetch-tycho2: the files in $cache do not make up the catalogue:"
+  expect_stderr "  tyc2.dat.04.gz:127000: field TYC1 TYC2 TYC3: TYC "
+  expect_stderr " already read at tyc2.dat.03.gz:1"
+  expect_stderr "    tyc2.dat.04.gz 127000"
 }
 
 # A damaged copy on the first mirror only: the second one's copy is taken.
