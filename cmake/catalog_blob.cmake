@@ -123,9 +123,9 @@ function(malvoran_supplement_blob main_blob)
     else()
       # No sample in its place: the real catalogue goes only with the real supplement. Building
       # the target says so again.
-      set(missing "there is no suppl_1.dat or suppl_1.dat.gz in ${MALVORAN_TYCHO2_DIR}, so no "
-                  "Supplement 1 blob can be made; place Tycho-2 Supplement 1 there (CDS I/259, suppl_1.dat.gz)")
-      string(CONCAT missing ${missing})
+      string(CONCAT missing "there is no suppl_1.dat or suppl_1.dat.gz in ${MALVORAN_TYCHO2_DIR}, so no "
+                            "Supplement 1 blob can be made: place Tycho-2 Supplement 1 there (CDS I/259, "
+                            "suppl_1.dat.gz) and configure again")
       message(WARNING "Supplement 1: ${missing}")
       add_custom_target(supplement_blob
         COMMAND ${CMAKE_COMMAND} -E echo "Supplement 1: ${missing}"
