@@ -204,8 +204,10 @@ struct Generator {
         uint32_t tyc3 = 2;
         while (tyc3 <= 9 && taken.taken(tycKey(t.tyc1, t.tyc2, tyc3))) ++tyc3;
         if (tyc3 > 9) return false;
-        destination(toDeg(host.raE8), toDeg(host.decE8), rng.between(0.8, 20.0) / 3600, rng.between(0, 360),
-                    d.raDeg, d.decDeg);
+        // One draw per statement: the order of a call's arguments is the compiler's choice.
+        const double separationArcsec = rng.between(0.8, 20.0);
+        const double bearingDeg = rng.between(0, 360);
+        destination(toDeg(host.raE8), toDeg(host.decE8), separationArcsec / 3600, bearingDeg, d.raDeg, d.decDeg);
         d.tyc1 = t.tyc1;
         d.tyc2 = t.tyc2;
         d.tyc3 = tyc3;
@@ -215,8 +217,9 @@ struct Generator {
     // A field star within 0.3 deg of a main star, under a free TYC2 of its region.
     void placeInField(const StarRecord& host, Draft& d) {
         const TycParts t = tycParts(host);
-        const double distance = 0.3 * std::sqrt(rng.uniform());  // uniform over the disc
-        destination(toDeg(host.raE8), toDeg(host.decE8), distance, rng.between(0, 360), d.raDeg, d.decDeg);
+        const double distanceDeg = 0.3 * std::sqrt(rng.uniform());  // uniform over the disc
+        const double bearingDeg = rng.between(0, 360);
+        destination(toDeg(host.raE8), toDeg(host.decE8), distanceDeg, bearingDeg, d.raDeg, d.decDeg);
         d.tyc1 = t.tyc1;
         d.tyc3 = 1;
         do d.tyc2 = taken.regionTop[t.tyc1] + 1 + static_cast<uint32_t>(rng.below(2000));
