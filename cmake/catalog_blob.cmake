@@ -44,6 +44,8 @@ function(malvoran_catalog_blob)
                    "To embed the real one, configure with -DMALVORAN_TYCHO2_DIR=<folder with tyc2.dat.*>")
   endif()
   set(MALVORAN_BLOB_PATH ${blob} PARENT_SCOPE)
+  malvoran_supplement_blob(${blob})
+  set(MALVORAN_SUPPLEMENT_BLOB_PATH ${MALVORAN_SUPPLEMENT_BLOB_PATH} PARENT_SCOPE)
 
   set(MALVORAN_BLOB_PATH ${blob})
   # loadCatalog and the lookup of the embedded bytes: the resource on Windows, the linked
@@ -71,4 +73,76 @@ function(malvoran_catalog_blob)
   set_source_files_properties(${carrier} PROPERTIES OBJECT_DEPENDS ${blob})
   target_link_libraries(malvoran_embedded_catalog PUBLIC malvoran_catalog_loader)
   add_dependencies(malvoran_embedded_catalog catalog_blob)
+endfunction()
+
+# The Tycho-2 Supplement 1 blob (catalog/supplement_layout.h), made beside the catalogue blob by
+# the target supplement_blob; MALVORAN_SUPPLEMENT_BLOB_PATH names it, or is empty when there is
+# none. Where it comes from:
+#   -DMALVORAN_SUPPLEMENT_BLOB=<file>  a supplement blob made elsewhere, taken as it is
+#   -DMALVORAN_TYCHO2_DIR=<folder>     suppl_1.dat or suppl_1.dat.gz found there, converted
+#   (neither)                           the sample supplement, generated to go with the sample sky
+# A build that embeds a catalogue blob made elsewhere generates the sample supplement from it
+# when told that it is the sample sky (MALVORAN_BLOB_IS_SAMPLE), and has none otherwise; so
+# has the Windows build, which cannot run the tools.
+set(MALVORAN_SUPPLEMENT_BLOB "" CACHE FILEPATH "A Tycho-2 Supplement 1 blob to take as it is")
+
+function(malvoran_supplement_blob main_blob)
+  set(supplement ${CMAKE_BINARY_DIR}/supplement.blob)
+  set(source_stamp ${CMAKE_BINARY_DIR}/supplement-source.txt)
+  set(generate_sample OFF)
+  if(MALVORAN_SUPPLEMENT_BLOB)
+    set(supplement ${MALVORAN_SUPPLEMENT_BLOB})
+    message(STATUS "Supplement 1: the blob ${supplement}")
+    add_custom_target(supplement_blob)
+  elseif(CMAKE_CROSSCOMPILING)
+    set(supplement "")
+    add_custom_target(supplement_blob)
+  elseif(MALVORAN_CATALOG_BLOB)
+    if(MALVORAN_BLOB_IS_SAMPLE)
+      set(generate_sample ON)
+    else()
+      set(supplement "")
+      add_custom_target(supplement_blob)
+      message(STATUS "Supplement 1: none (pass -DMALVORAN_SUPPLEMENT_BLOB=<file> with a catalogue blob made elsewhere)")
+    endif()
+  elseif(MALVORAN_TYCHO2_DIR)
+    set(suppl_1 "")
+    foreach(name suppl_1.dat suppl_1.dat.gz)
+      if(NOT suppl_1 AND EXISTS ${MALVORAN_TYCHO2_DIR}/${name})
+        set(suppl_1 ${MALVORAN_TYCHO2_DIR}/${name})
+      endif()
+    endforeach()
+    if(suppl_1)
+      file(CONFIGURE OUTPUT ${source_stamp} CONTENT "${suppl_1}\n")
+      add_custom_command(OUTPUT ${supplement}
+        COMMAND malvoran-convert-supplement ${suppl_1} ${supplement}
+        DEPENDS malvoran-convert-supplement ${source_stamp} ${suppl_1}
+        COMMENT "Converting Tycho-2 Supplement 1 from ${suppl_1}")
+      add_custom_target(supplement_blob ALL DEPENDS ${supplement})
+      message(STATUS "Supplement 1: converting the real one from ${suppl_1}")
+    else()
+      # No sample in its place: the real catalogue goes only with the real supplement. Building
+      # the target says so again.
+      string(CONCAT missing "there is no suppl_1.dat or suppl_1.dat.gz in ${MALVORAN_TYCHO2_DIR}, so no "
+                            "Supplement 1 blob can be made: place Tycho-2 Supplement 1 there (CDS I/259, "
+                            "suppl_1.dat.gz) and configure again")
+      message(WARNING "Supplement 1: ${missing}")
+      add_custom_target(supplement_blob
+        COMMAND ${CMAKE_COMMAND} -E echo "Supplement 1: ${missing}"
+        COMMAND ${CMAKE_COMMAND} -E false)
+    endif()
+  else()
+    set(generate_sample ON)
+  endif()
+  if(generate_sample)
+    file(CONFIGURE OUTPUT ${source_stamp} CONTENT "the sample supplement of ${main_blob}\n")
+    add_custom_command(OUTPUT ${supplement}
+      COMMAND malvoran-sample-supplement ${main_blob} ${supplement}
+      DEPENDS malvoran-sample-supplement ${source_stamp} ${main_blob}
+      COMMENT "Generating the sample Supplement 1")
+    add_custom_target(supplement_blob ALL DEPENDS ${supplement})
+    add_dependencies(supplement_blob catalog_blob)
+    message(STATUS "Supplement 1: a GENERATED SAMPLE, not the real Tycho-2 Supplement 1")
+  endif()
+  set(MALVORAN_SUPPLEMENT_BLOB_PATH ${supplement} PARENT_SCOPE)
 endfunction()

@@ -60,26 +60,6 @@ bool nearestFloat(std::string_view text, int decimals, float& value, std::string
     return true;
 }
 
-bool parseTyc(std::string_view line, char (&tyc)[12], std::string& error) {
-    struct Part {
-        std::string_view label;
-        size_t offset, length;
-    };
-    static constexpr Part parts[] = {{"TYC1", 0, 4}, {"TYC2", 5, 5}, {"TYC3", 11, 1}};
-    uint32_t values[3];
-    for (int i = 0; i < 3; ++i) {
-        std::string reason;
-        if (!parseUnsigned(line.substr(parts[i].offset, parts[i].length), values[i], reason))
-            return fail(error, parts[i].label, reason);
-        if (values[i] == 0) return fail(error, parts[i].label, "0 is no TYC number");
-    }
-    if (line[4] != ' ' || line[10] != ' ')
-        return fail(error, "TYC1 TYC2 TYC3", "expected blanks in columns 5 and 11, found " +
-                                                 quoted(line.substr(0, 12)));
-    writeTycField(tyc, values[0], values[1], values[2]);  // each part checked against its width
-    return true;
-}
-
 // A position pair of the given fields, checked against 0 <= RA < 360 and |Dec| <= 90.
 bool parsePosition(std::string_view line, size_t raField, size_t decField, StarRecord& record,
                    std::string& error) {
@@ -122,6 +102,26 @@ bool parseProperMotions(std::string_view line, StarRecord& record, std::string& 
 std::string numberText(uint64_t value) {
     char digits[24];
     return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+bool parseTyc(std::string_view line, char (&tyc)[12], std::string& error) {
+    struct Part {
+        std::string_view label;
+        size_t offset, length;
+    };
+    static constexpr Part parts[] = {{"TYC1", 0, 4}, {"TYC2", 5, 5}, {"TYC3", 11, 1}};
+    uint32_t values[3];
+    for (int i = 0; i < 3; ++i) {
+        std::string reason;
+        if (!parseUnsigned(line.substr(parts[i].offset, parts[i].length), values[i], reason))
+            return fail(error, parts[i].label, reason);
+        if (values[i] == 0) return fail(error, parts[i].label, "0 is no TYC number");
+    }
+    if (line[4] != ' ' || line[10] != ' ')
+        return fail(error, "TYC1 TYC2 TYC3", "expected blanks in columns 5 and 11, found " +
+                                                 quoted(line.substr(0, 12)));
+    writeTycField(tyc, values[0], values[1], values[2]);  // each part checked against its width
+    return true;
 }
 
 bool isBlankField(std::string_view text) {

@@ -65,6 +65,11 @@ std::string numberText(uint64_t value);
 // The helpers below read the text of one field. Each returns false with the reason in `error`
 // (without the field's name) when the text does not have the field's format.
 
+// The TYC1 TYC2 TYC3 field at the start of `line` (columns 1-12, as in Supplement 1 too): three
+// whole numbers of at least 1 in columns 1-4, 6-10 and 12, blanks in 5 and 11, written into the
+// 12 tyc bytes. Unlike the helpers below, the error names its part ("field TYC2: ...").
+bool parseTyc(std::string_view line, char (&tyc)[12], std::string& error);
+
 // True when the text is empty or only blanks.
 bool isBlankField(std::string_view text);
 
