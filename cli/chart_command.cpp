@@ -9,12 +9,13 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/utf8.h"
 #include "present/field_messages.h"
 #include "present/finder_chart.h"
+#include "query/search_query.h"
 #include "search/cross_match.h"
 #include "search/proper_motion.h"
-#include "search/search_query.h"
+#include "search/run_query.h"
+#include "table/utf8.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "catalog/catalog_check.h"
-#include "cli/file_mapping.h"
+#include "catalog/file_mapping.h"
 #include "cli/help_text.h"
-#include "cli/utf8.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "table/utf8.h"
 
 void writeText(std::FILE* stream, std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
@@ -56,6 +56,11 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
         return std::nullopt;
     }
     return catalog;
+}
+
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason) {
+    if (operand == nullptr || operand->text == L"-") return readInputStream(in, reason);
+    return readInputFile(operand->path, toUtf8(operand->text), reason);
 }
 
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {

@@ -9,7 +9,8 @@
 #include "catalog/catalog.h"
 #include "cli/arguments.h"
 #include "cli/cli.h"
-#include "cli/table_output.h"
+#include "table/input_text.h"
+#include "table/table_output.h"
 
 void writeText(std::FILE* stream, std::string_view bytes);
 
@@ -19,6 +20,10 @@ int usageError(std::FILE* err, std::string_view reason);
 // The embedded catalogue, or the blob in the named file after a check of every record;
 // nothing, with the reason on err, when it cannot serve.
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err);
+
+// The text of an input operand: the file it names, or standard input when there is none or it
+// is "-". Nothing, with the reason, when it cannot be read.
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason);
 
 // The table format --format asks for (tsv when absent), or nothing with the reason.
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason);

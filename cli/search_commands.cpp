@@ -6,16 +6,17 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/input_text.h"
-#include "cli/star_columns.h"
-#include "cli/table_output.h"
-#include "cli/utf8.h"
 #include "present/field_messages.h"
 #include "present/value_format.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "query/search_query.h"
 #include "search/identifier_lookup.h"
 #include "search/large_pages.h"
-#include "search/search_query.h"
+#include "search/run_query.h"
+#include "table/input_text.h"
+#include "table/star_columns.h"
+#include "table/table_output.h"
+#include "table/utf8.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     std::string reason;
     const std::optional<TableFormat> format = requestedFormat(request, reason);
     if (!format) return usageError(streams.err, reason);
-    const std::optional<InputText> input = readInputText(&batchFile, streams.in, reason);
+    const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
     if (!input) {
         writeText(streams.err, "malvoran-cli: " + reason + "\n");
         return kExitBadInput;

@@ -9,16 +9,16 @@
 #include "catalog/catalog.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/input_text.h"
 #include "cli/progress_bar.h"
-#include "cli/star_columns.h"
-#include "cli/table_output.h"
-#include "cli/table_reader.h"
-#include "cli/utf8.h"
 #include "present/value_format.h"
 #include "search/cross_match.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
+#include "table/input_text.h"
+#include "table/star_columns.h"
+#include "table/table_output.h"
+#include "table/table_reader.h"
+#include "table/utf8.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
 
     std::string reason;
     const std::optional<InputText> input =
-        readInputText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
+        readOperandText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
     if (!input) {
         writeText(streams.err, "malvoran-cli: " + reason + "\n");
         return kExitBadInput;

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/table_reader.h"
 #include "fuzz/fuzz_input.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "table/table_reader.h"
 
 namespace {
 

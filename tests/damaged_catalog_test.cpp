@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "present/value_format.h"
+#include "query/identifier_query.h"
 #include "search/cone_search.h"
 #include "search/identifier_lookup.h"
-#include "search/identifier_query.h"
 #include "tests/support/shown_results.h"
 #include "tools/splitmix64.h"
 

@@ -12,7 +12,7 @@
 
 #include "catalog/star_record.h"
 #include "present/value_format.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
 #include "tests/support/sample_catalog.h"
 
 namespace {

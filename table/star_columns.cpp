@@ -1,5 +1,5 @@
 // Names, types, units, UCDs and descriptions of the catalogue's columns, and their cells.
-#include "cli/star_columns.h"
+#include "table/star_columns.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // UTF-8 encoding and decoding for both widths of wchar_t.
-#include "cli/utf8.h"
+#include "table/utf8.h"
 
 #include <cstdint>
 

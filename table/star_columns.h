@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "catalog/star_record.h"
-#include "cli/table_output.h"
+#include "query/search_query.h"
 #include "search/match.h"
-#include "search/search_query.h"
+#include "table/table_output.h"
 
 // The coordinate system of the catalogue's positions (ICRS at epoch J2000.0), as the tables
 // declare it.

@@ -1,5 +1,5 @@
 // Writing tables as tab-separated text, RFC 4180 CSV, ECSV 1.0 and VOTable 1.4 TABLEDATA.
-#include "cli/table_output.h"
+#include "table/table_output.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 // Reading CSV and TSV tables of targets: records, fields, the RA and Dec columns and their
 // values.
-#include "cli/table_reader.h"
+#include "table/table_reader.h"
 
 #include <algorithm>
 #include <limits>
 #include <thread>
 
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "query/search_query.h"
 #include "search/large_pages.h"
-#include "search/search_query.h"
 
 const std::string_view kRaColumnNames[6] = {"ra", "ra_deg", "raj2000", "ra_icrs", "radeg", "_raj2000"};
 const std::string_view kDecColumnNames[10] = {"dec",     "dec_deg", "decj2000", "dej2000", "dec_icrs",
