@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "catalog/catalog.h"
+#include "catalog/cell_geometry.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -234,9 +235,8 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
             appendExportNumber(row.bytes, pair.match.separation * 60, 4);
             endCell(row);
             if (o.settings.atEpoch) {
-                const SkyPosition at = positionAtEpoch(static_cast<double>(record.raE8) * kE8ToDeg,
-                                                       static_cast<double>(record.decE8) * kE8ToDeg, record.pmRa,
-                                                       record.pmDec, o.settings.years);
+                const SkyPosition at =
+                    positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, o.settings.years);
                 appendExportNumber(row.bytes, at.raDeg, 8);
                 endCell(row);
                 appendExportNumber(row.bytes, at.decDeg, 8);

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/cell_geometry.h"
 #include "present/chart_labels.h"
 #include "present/chart_scale.h"
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
 #include "present/value_format.h"
+#include "present/xml_text.h"
 #include "search/haversine.h"
 #include "search/proper_motion.h"
 #include "search/sky_trig.h"
@@ -78,7 +80,7 @@ void attribute(std::string& s, std::string_view name, std::string_view value) {
     s += ' ';
     s += name;
     s += "=\"";
-    appendEscaped(s, value);
+    appendXmlEscaped(s, value);
     s += '"';
 }
 
@@ -98,7 +100,7 @@ void text(std::string& s, double x, double y, std::string_view extra, std::strin
     attribute(s, "y", y);
     s += extra;
     s += '>';
-    appendEscaped(s, content);
+    appendXmlEscaped(s, content);
     s += "</text>\n";
 }
 
@@ -196,7 +198,7 @@ std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone,
     stars.reserve(cone.size());
     for (const Match& match : cone.entries) {
         const StarRecord record = readRecord(catalog.records + match.record);
-        SkyPosition position{static_cast<double>(record.raE8) * kE8ToDeg, static_cast<double>(record.decE8) * kE8ToDeg};
+        SkyPosition position{raDeg(record), decDeg(record)};
         if (request.epochYear)
             position = positionAtEpoch(position.raDeg, position.decDeg, record.pmRa, record.pmDec,
                                        yearsSinceJ2000(*request.epochYear));

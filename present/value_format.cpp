@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "catalog/cell_geometry.h"
 #include "present/decimal_separator.h"
 
 namespace {
@@ -200,10 +201,10 @@ void appendExportValue(std::string& bytes, const StarRecord& record, uint32_t ki
             bytes.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint32_t>(record.hip)).ptr);
         return;
     case RaColumn:
-        appendExportNumber(bytes, static_cast<double>(record.raE8) * kE8ToDeg, 8);
+        appendExportNumber(bytes, raDeg(record), 8);
         return;
     case DecColumn:
-        appendExportNumber(bytes, static_cast<double>(record.decE8) * kE8ToDeg, 8);
+        appendExportNumber(bytes, decDeg(record), 8);
         return;
     case BtColumn:
         appendExportNumber(bytes, record.bt, 3);
@@ -240,9 +241,9 @@ std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, Forma
         return text;
     }
     case RaColumn:
-        return formatNumber(static_cast<double>(record.raE8) * kE8ToDeg, display ? 5 : 8, mode);
+        return formatNumber(raDeg(record), display ? 5 : 8, mode);
     case DecColumn:
-        return formatNumber(static_cast<double>(record.decE8) * kE8ToDeg, display ? 5 : 8, mode);
+        return formatNumber(decDeg(record), display ? 5 : 8, mode);
     case BtColumn:
         return formatNumber(record.bt, 3, mode);
     case VtColumn:

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "catalog/sky_cell.h"
+#include "catalog/cell_geometry.h"
 #include "search/cone_search.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
@@ -25,7 +25,7 @@ constexpr uint32_t kNoRecord = std::numeric_limits<uint32_t>::max();
 // band: that of the cap that reaches farthest from the equator; 180 when a cap comes near a
 // pole. asin x <= x / sqrt(1 - x^2) gives a bound without an arc sine.
 double raHalfWidthInBand(uint32_t band, double sinReach, double reachDeg) {
-    const double south = band * 5.0 - 90, north = south + 5;
+    const double south = bandSouthDeg(band), north = bandNorthDeg(band);
     const double farthest = std::max(std::fabs(south - reachDeg), std::fabs(north + reachDeg));
     if (farthest >= 90 - kPoleMarginDeg) return 180;
     const double ratio = sinReach / skyCos(farthest * kDegToRad);
@@ -42,19 +42,14 @@ std::array<double, kBandCount> raHalfWidths(double reachDeg) {
     return widths;
 }
 
-uint32_t bandOfDec(double decDeg) {
-    const double band = std::floor((decDeg + 90) / 5);
-    return static_cast<uint32_t>(std::clamp(band, 0.0, static_cast<double>(kBandCount - 1)));
-}
-
 // Files the target under every cell its cap of radius reachDeg meets.
 void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg,
                 const std::array<double, kBandCount>& halfWidths, std::vector<uint64_t>& cellTargets) {
     const double halfWidth = halfWidths[bandOfDec(decDeg)];
     int64_t firstBin = 0, binCount = kRaBinCount;
     if (halfWidth < 180) {
-        firstBin = static_cast<int64_t>(std::floor((raDeg - halfWidth) / 5));
-        const int64_t lastBin = static_cast<int64_t>(std::floor((raDeg + halfWidth) / 5));
+        firstBin = binOfRa(raDeg - halfWidth);
+        const int64_t lastBin = binOfRa(raDeg + halfWidth);
         binCount = std::min<int64_t>(lastBin - firstBin + 1, kRaBinCount);
     }
     const uint32_t lastBand = bandOfDec(decDeg + reachDeg);
@@ -96,8 +91,8 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
     for (uint32_t i = 0; i < count; ++i) {
         const StarRecord* r = catalog.records + first + i;
         // The same doubles the cone search computes from the stored integers.
-        double ra = static_cast<double>(readI64LE(&r->raE8)) * kE8ToDeg;
-        double dec = static_cast<double>(readI64LE(&r->decE8)) * kE8ToDeg;
+        double ra = raDeg(*r);
+        double dec = decDeg(*r);
         if (settings.atEpoch) {
             float pm[2];
             std::memcpy(pm, &r->pmRa, sizeof pm);
