@@ -133,7 +133,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
         if (!matched && keepUnmatched) {
             clearRow(row);
             appendCell(row, lines[q].text);
-            for (uint32_t kind = TycColumn; kind <= PmDecColumn; ++kind) endCell(row);
+            for (size_t k = 0; k < kResultColumnCount; ++k) endCell(row);
             writeRow(writer, row);
         }
         for (; next < hits.size() && hits[next].query == q; ++next) {

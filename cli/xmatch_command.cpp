@@ -23,9 +23,15 @@
 
 namespace {
 
-// The star's columns after the target's, in this order; the separation follows them.
-constexpr uint32_t kStarKinds[] = {TycColumn, HipColumn, RaColumn, DecColumn, BtColumn, VtColumn, PmRaColumn, PmDecColumn};
-constexpr size_t kStarCells = std::size(kStarKinds) + 1;
+// The star's columns after the target's, in this order; the separation follows them, in
+// arcseconds (the cone search's column is in arcminutes), and at another epoch the star's
+// carried position, with the decimals of the catalogue's own.
+constexpr ResultColumn kStarColumns[] = {ResultColumn::Tyc, ResultColumn::Hip,  ResultColumn::Ra,
+                                         ResultColumn::Dec, ResultColumn::Bt,   ResultColumn::Vt,
+                                         ResultColumn::PmRa, ResultColumn::PmDec};
+constexpr size_t kStarCells = std::size(kStarColumns) + 1;
+constexpr int kSeparationArcsecDecimals = 4;
+constexpr int kEpochPositionDecimals = columnFacts(ResultColumn::Ra).exportDecimals;
 
 struct XmatchOptions {
     CrossMatchSettings settings;
@@ -152,7 +158,7 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table,
 
 std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const XmatchOptions& o,
                                         const std::string& epochSystem) {
-    for (uint32_t kind : kStarKinds) columns.push_back(starColumn(kind));
+    for (ResultColumn column : kStarColumns) columns.push_back(starColumn(column));
     OutputColumn separation;
     separation.name = "Separation_arcsec";
     separation.type = ValueType::Float64;
@@ -231,15 +237,15 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
             startRow();
             const TargetMatch& pair = pairAt(next);
             const StarRecord& record = pair.star;
-            for (uint32_t kind : kStarKinds) appendStarCell(row, record, kind);
-            appendExportNumber(row.bytes, pair.match.separation * 60, 4);
+            for (ResultColumn column : kStarColumns) appendStarCell(row, record, column);
+            appendExportNumber(row.bytes, pair.match.separation * 60, kSeparationArcsecDecimals);
             endCell(row);
             if (o.settings.atEpoch) {
                 const SkyPosition at =
                     positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, o.settings.years);
-                appendExportNumber(row.bytes, at.raDeg, 8);
+                appendExportNumber(row.bytes, at.raDeg, kEpochPositionDecimals);
                 endCell(row);
-                appendExportNumber(row.bytes, at.decDeg, 8);
+                appendExportNumber(row.bytes, at.decDeg, kEpochPositionDecimals);
                 endCell(row);
             }
             writeRow(writer, row);

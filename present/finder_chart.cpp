@@ -154,22 +154,22 @@ std::string radiusText(double radiusDeg) {
 // The tooltip: the identifier as the results table shows it, HIP, magnitudes, separation, each
 // as the exported table writes it. Digits, letters and punctuation only (an em dash for an
 // identifier that does not read as three numbers), so it needs no escaping.
-void appendTooltip(std::string& text, const StarRecord& record, double separation) {
-    appendExportValue(text, record, TycColumn);
+void appendTooltip(std::string& text, const StarRecord& record, double separationArcmin) {
+    appendExportValue(text, record, ResultColumn::Tyc);
     if (record.hip != 0) {
         text += ", HIP ";
-        appendExportValue(text, record, HipColumn);
+        appendExportValue(text, record, ResultColumn::Hip);
     }
     if (record.bt == record.bt) {
         text += ", BT ";
-        appendExportValue(text, record, BtColumn);
+        appendExportValue(text, record, ResultColumn::Bt);
     }
     if (record.vt == record.vt) {
         text += ", VT ";
-        appendExportValue(text, record, VtColumn);
+        appendExportValue(text, record, ResultColumn::Vt);
     }
     text += ", ";
-    appendExportNumber(text, separation, 3);
+    appendExportNumber(text, separationArcmin, columnFacts(ResultColumn::Separation).exportDecimals);
     text += "\u2032 from the centre";
 }
 

@@ -66,15 +66,17 @@ TEST(ExportValue, EveryRecordOfTheSampleSkyReadsAsFormatCellGivesIt) {
     const Catalog& catalog = sampleCatalog();
     MatchList one;
     one.entries.push_back(Match{0, 0});
-    const uint32_t kinds[] = {TycColumn, HipColumn, RaColumn, DecColumn, BtColumn, VtColumn, PmRaColumn, PmDecColumn};
+    const ResultColumn columns[] = {ResultColumn::Tyc, ResultColumn::Hip, ResultColumn::Ra,   ResultColumn::Dec,
+                                    ResultColumn::Bt,  ResultColumn::Vt,  ResultColumn::PmRa, ResultColumn::PmDec};
     std::string bytes;
     for (uint32_t n = 0; n < kRecordCount; ++n) {
         one.entries[0].record = n;
         const ResultRows rows{catalog.records, &one, SearchMode::Identifier};
         const StarRecord record = readRecord(catalog.records + n);
-        for (uint32_t kind : kinds) {
+        for (ResultColumn column : columns) {
+            const uint32_t kind = static_cast<uint32_t>(column);
             bytes.clear();
-            appendExportValue(bytes, record, kind);
+            appendExportValue(bytes, record, column);
             ASSERT_EQ(bytes, narrow(formatCell(rows, 0, kind, FormatMode::Export))) << "record " << n << ", kind " << kind;
         }
         // The identifier as "%d %d %d" reads the 12 bytes.
@@ -83,7 +85,7 @@ TEST(ExportValue, EveryRecordOfTheSampleSkyReadsAsFormatCellGivesIt) {
         int parts[3];
         ASSERT_EQ(std::sscanf(tyc, "%d %d %d", &parts[0], &parts[1], &parts[2]), 3) << n;
         bytes.clear();
-        appendExportValue(bytes, record, TycColumn);
+        appendExportValue(bytes, record, ResultColumn::Tyc);
         ASSERT_EQ(bytes, "TYC " + std::to_string(parts[0]) + "-" + std::to_string(parts[1]) + "-" +
                              std::to_string(parts[2])) << n;
         // And the positions as the general conversion writes them.
@@ -98,7 +100,7 @@ TEST(ExportValue, DamagedIdentifierBytesGiveTheDash) {
     StarRecord record{};
     std::memcpy(record.tyc, "abcd efghi j", 12);
     std::string bytes;
-    appendExportValue(bytes, record, TycColumn);
+    appendExportValue(bytes, record, ResultColumn::Tyc);
     EXPECT_EQ(bytes, "\xE2\x80\x94");
 }
 

@@ -122,30 +122,38 @@ TEST_F(OutputFiles, ALinkAtTheFixedTemporaryNameIsLeftAloneAndItsTargetUntouched
 #endif
 
 // Two writers of the same name at once, each in many pieces: the name ends up holding one of
-// the two files whole, never a mixture, and no temporary file is left.
+// the two files whole, never a mixture, and no temporary file is left. (POSIX renames both in
+// turn; Windows may refuse the second move while the first is under way, and that writer then
+// fails cleanly.)
 TEST_F(OutputFiles, TwoWritersAtOnceLeaveOneWholeFile) {
     constexpr size_t kPieces = 64, kPieceBytes = 16 * 1024;
     for (int round = 0; round < 20; ++round) {
         std::atomic<int> ready{0};
         bool committed[2] = {false, false};
+        std::string errors[2];
         auto writer = [&](int w) {
-            std::string error;
-            std::optional<OutputFile> file = openOutputFile(name_, NonRegularName::Refuse, error);
-            if (!file) return;
+            std::optional<OutputFile> file = openOutputFile(name_, NonRegularName::Refuse, errors[w]);
             ++ready;
+            if (!file) return;
             while (ready.load() < 2) std::this_thread::yield();  // both open before either writes
             const std::string piece(kPieceBytes, w == 0 ? 'a' : 'b');
             for (size_t p = 0; p < kPieces; ++p) writeOutputBytes(*file, piece);
             committed[w] = commitOutputFile(*file);
+            errors[w] = file->error;
         };
         std::thread second(writer, 1);
         writer(0);
         second.join();
-        ASSERT_TRUE(committed[0] && committed[1]) << "round " << round;
+#ifdef _WIN32
+        ASSERT_TRUE(committed[0] || committed[1]) << "round " << round << ": " << errors[0] << "; " << errors[1];
+#else
+        ASSERT_TRUE(committed[0] && committed[1]) << "round " << round << ": " << errors[0] << "; " << errors[1];
+#endif
         const std::string text = contentOf(name_);
         ASSERT_EQ(text.size(), kPieces * kPieceBytes) << "round " << round;
-        ASSERT_TRUE(text == std::string(text.size(), 'a') || text == std::string(text.size(), 'b'))
-            << "round " << round << ": a mixture of both writers";
+        const bool allA = text == std::string(text.size(), 'a'), allB = text == std::string(text.size(), 'b');
+        ASSERT_TRUE((allA && committed[0]) || (allB && committed[1]))
+            << "round " << round << ": a mixture of both writers, or the file of one that failed";
         ASSERT_EQ(entries(), std::vector<std::string>{"chart.svg"}) << "round " << round;
     }
 }
