@@ -5,7 +5,6 @@
 #include "catalog/output_file.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "present/field_messages.h"
 #include "present/finder_chart.h"
 #include "query/search_query.h"
 #include "search/cross_match.h"
@@ -78,10 +77,7 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     if (!catalog) return kExitNoCatalog;
     const QueryTexts texts{operands[0]->text, operands[1]->text, operands[2]->text, {}};
     const QueryReading reading = readSearchQuery(SearchMode::SkyRegion, texts);
-    if (!reading.query) {
-        writeText(err, toUtf8(fieldMessage(reading.failedField).english) + "\n");
-        return kExitBadInput;
-    }
+    if (!reading.query) return fieldRefused(err, reading.failedField);
     chart.raDeg = reading.query->raDeg;
     chart.decDeg = reading.query->decDeg;
     chart.radiusDeg = reading.query->radiusDeg;

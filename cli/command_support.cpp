@@ -7,6 +7,7 @@
 #include "catalog/catalog_check.h"
 #include "catalog/file_mapping.h"
 #include "cli/help_text.h"
+#include "present/field_messages.h"
 #include "query/field_text.h"
 #include "table/utf8.h"
 
@@ -20,6 +21,24 @@ int usageError(std::FILE* err, std::string_view reason) {
     writeText(err, "\n");
     writeText(err, kUsage);
     return kExitBadInput;
+}
+
+int inputError(std::FILE* err, std::string_view reason) {
+    writeText(err, "malvoran-cli: ");
+    writeText(err, reason);
+    writeText(err, "\n");
+    return kExitBadInput;
+}
+
+int fieldRefused(std::FILE* err, QueryField field) {
+    writeText(err, toUtf8(fieldMessage(field).english) + "\n");
+    return kExitBadInput;
+}
+
+int endResults(TableWriter& writer, std::FILE* err) {
+    if (finishTable(writer)) return kExitResults;
+    writeText(err, "malvoran-cli: cannot write the results\n");
+    return kExitWriteFailed;
 }
 
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err) {

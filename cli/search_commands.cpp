@@ -35,10 +35,7 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
 
     // A refused value gets the dialog's English message for its field.
     const QueryReading reading = readSearchQuery(mode, texts);
-    if (!reading.query) {
-        writeText(streams.err, toUtf8(fieldMessage(reading.failedField).english) + "\n");
-        return kExitBadInput;
-    }
+    if (!reading.query) return fieldRefused(streams.err, reading.failedField);
     const MatchList matches = runQuery(*catalog, *reading.query);
 
     const TableDescription description =
@@ -52,11 +49,7 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
         appendExportCells(row, readRecord(catalog->records + match.record), match, mode);
         writeRow(writer, row);
     }
-    if (!finishTable(writer)) {
-        writeText(streams.err, "malvoran-cli: cannot write the results\n");
-        return kExitWriteFailed;
-    }
-    return kExitResults;
+    return endResults(writer, streams.err);
 }
 
 // One line of a batch: where it stands and its text as given.
@@ -88,10 +81,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const std::optional<TableFormat> format = requestedFormat(request, reason);
     if (!format) return usageError(streams.err, reason);
     const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
-    if (!input) {
-        writeText(streams.err, "malvoran-cli: " + reason + "\n");
-        return kExitBadInput;
-    }
+    if (!input) return inputError(streams.err, reason);
 
     // Every line is read and checked before the catalogue is searched.
     const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes()));
@@ -143,11 +133,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
             writeRow(writer, row);
         }
     }
-    if (!finishTable(writer)) {
-        writeText(streams.err, "malvoran-cli: cannot write the results\n");
-        return kExitWriteFailed;
-    }
-    return kExitResults;
+    return endResults(writer, streams.err);
 }
 
 }  // namespace

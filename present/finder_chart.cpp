@@ -62,7 +62,7 @@ constexpr char kMinus[] = "\u2212";
 // One star as drawn.
 struct ChartStar {
     uint32_t record;
-    double separation;
+    double separationArcmin;
     double magnitude;  // VT, else BT, NaN when neither
     double x, y, radius;
     bool shown;  // false only for a star that left the projectable half of the sky
@@ -363,7 +363,7 @@ void drawStars(ChartOutput& out, const Catalog& catalog, const std::vector<Chart
         attribute(s, "cy", star.y);
         attribute(s, "r", star.radius);
         s += "><title>";
-        appendTooltip(s, readRecord(catalog.records + star.record), star.separation);
+        appendTooltip(s, readRecord(catalog.records + star.record), star.separationArcmin);
         s += "</title></circle>\n";
         out.pass();
     }
