@@ -13,6 +13,7 @@
 #include "catalog/star_record.h"
 #include "present/value_format.h"
 #include "query/field_text.h"
+#include "tests/support/random_draws.h"
 #include "tests/support/sample_catalog.h"
 
 namespace {
@@ -49,12 +50,12 @@ TEST(ExportNumber, IsTheGeneralFixedPointConversion) {
             values.insert(values.end(), {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e9)});
         }
     }
-    uint64_t state = 12345;  // values over many magnitudes
+    RandomDraws draws{12345};  // values over many magnitudes
     for (int i = 0; i < 200000; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const double mantissa = static_cast<double>(state >> 11) * 0x1p-53;
-        const int exponent = static_cast<int>(state % 40) - 20;
-        values.push_back((state & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+        const uint64_t draw = draws.next();
+        const double mantissa = static_cast<double>(draw >> 11) * 0x1p-53;
+        const int exponent = static_cast<int>(draw % 40) - 20;
+        values.push_back((draw & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
     }
     for (double v : values)
         for (int d = 0; d <= 8; ++d) ASSERT_EQ(exportNumber(v, d), toCharsFixed(v, d)) << v << " with " << d << " decimals";
@@ -111,18 +112,18 @@ namespace {
 // Table values read through the quick exact path give the correctly rounded value from_chars
 // gives, for numbers with up to 15 digits and beyond.
 TEST(TableNumber, IsTheCorrectlyRoundedValue) {
-    uint64_t state = 987654321;
+    RandomDraws draws{987654321};
     for (int i = 0; i < 300000; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const int digitCount = 1 + static_cast<int>(state >> 59) % 18;  // 1 to 18 digits
+        const uint64_t draw = draws.next();
+        const int digitCount = 1 + static_cast<int>(draw >> 59) % 18;  // 1 to 18 digits
         std::string text;
-        uint64_t bits = state;
+        uint64_t bits = draw;
         for (int d = 0; d < digitCount; ++d) {
             text += static_cast<char>('0' + bits % 10);
             bits /= 10;
-            if (bits == 0) bits = state >> 7;
+            if (bits == 0) bits = draw >> 7;
         }
-        const size_t point = static_cast<size_t>(state >> 40) % (text.size() + 1);
+        const size_t point = static_cast<size_t>(draw >> 40) % (text.size() + 1);
         if (point < text.size()) text.insert(point, ".");
         double expected = 0;
         const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), expected);
