@@ -146,7 +146,7 @@ struct MatchTest {
 // radius goes to report(record, separationArcmin).
 template <class Report>
 void testTarget(const CellStrips& s, const MatchTest& test, const FiledTarget& target, Report report) {
-    const double raDeg = target.raDeg, decDeg = target.decDeg;
+    const double raDeg = target.raDeg, decDeg = target.decDeg, raHalfWidthDeg = target.raHalfWidthDeg;
     const double south = decDeg - test.windowRadiusDeg, north = decDeg + test.windowRadiusDeg;
     if (s.stripStart[s.stripCount] == 0 || north < s.lowDecDeg || south > s.highDecDeg) return;
     const uint32_t end = s.stripStart[stripOfDec(s, north) + 1];
@@ -157,7 +157,7 @@ void testTarget(const CellStrips& s, const MatchTest& test, const FiledTarget& t
         if (dec < south || dec > north) continue;
         double dRa = std::fabs(s.raDeg[i] - raDeg);
         if (dRa > 180) dRa = 360 - dRa;
-        if (dRa > target.raHalfWidthDeg) continue;
+        if (dRa > raHalfWidthDeg) continue;
         if (!haveCentre) {
             centre = makeConeCentre(raDeg, decDeg);
             haveCentre = true;

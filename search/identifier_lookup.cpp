@@ -96,7 +96,7 @@ struct TycKeyTable {
         uint32_t key = kNoKey;  // kNoKey: empty
     };
     std::vector<Slot> slots;
-    uint32_t shift = 64;
+    uint32_t shift;
 
     explicit TycKeyTable(size_t keys) {
         uint32_t bits = 4;
