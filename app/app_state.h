@@ -7,8 +7,8 @@
 #include "catalog/catalog.h"
 #include "present/interface_language.h"
 #include "present/result_rows.h"
+#include "query/search_query.h"
 #include "search/match.h"
-#include "search/search_query.h"
 
 struct AppState {
     UiLanguage uiLanguage = UiLanguage::English;

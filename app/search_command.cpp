@@ -9,6 +9,7 @@
 #include "app/results_table.h"
 #include "app/win_controls.h"
 #include "present/field_messages.h"
+#include "search/run_query.h"
 
 std::wstring countLine(size_t count, SearchMode mode, UiLanguage language) {
     char digits[24];

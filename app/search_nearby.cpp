@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "app/search_command.h"
 #include "app/win_controls.h"
+#include "catalog/cell_geometry.h"
 #include "present/value_format.h"
 
 void searchNearby() {
@@ -16,8 +17,8 @@ void searchNearby() {
         readRecord(appState.catalog.records + appState.currentResults[static_cast<size_t>(selected)].record);
 
     // All 8 stored decimals, so the star itself is the centre (separation 0.000).
-    DlgItemSetText(IDC_RA_EDIT, formatLocalized(static_cast<double>(star.raE8) * 1e-8, 8));
-    DlgItemSetText(IDC_DEC_EDIT, formatLocalized(static_cast<double>(star.decE8) * 1e-8, 8));
+    DlgItemSetText(IDC_RA_EDIT, formatLocalized(raDeg(star), 8));
+    DlgItemSetText(IDC_DEC_EDIT, formatLocalized(decDeg(star), 8));
     DlgItemSetText(IDC_RADIUS_EDIT, formatLocalized(0.25, 2));
     setSearchMode(SearchMode::SkyRegion);
     // Replaces the empty table and the "press Search" line left by the writes above.

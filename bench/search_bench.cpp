@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "query/identifier_query.h"
 #include "search/cone_search.h"
 #include "search/identifier_lookup.h"
-#include "search/identifier_query.h"
 #include "search/vector_width.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 // The option table and the reading of the command line.
 #include "cli/arguments.h"
 
-#include "cli/utf8.h"
+#include "table/utf8.h"
 
 namespace {
 

@@ -1,20 +1,16 @@
 // malvoran-cli chart: reading its values, drawing the finder chart of the cone as SVG and
 // writing it to standard output or a file.
 #include <optional>
-#include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "catalog/output_file.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/utf8.h"
-#include "present/field_messages.h"
 #include "present/finder_chart.h"
+#include "query/search_query.h"
 #include "search/cross_match.h"
 #include "search/proper_motion.h"
-#include "search/search_query.h"
+#include "search/run_query.h"
+#include "table/utf8.h"
 
 namespace {
 
@@ -30,25 +26,6 @@ std::optional<int> readLabelCount(std::wstring_view text) {
     }
     if (value > kMostLabels) return std::nullopt;
     return value;
-}
-
-std::FILE* openForWriting(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"wb");
-#else
-    return std::fopen(path.c_str(), "wb");
-#endif
-}
-
-// Puts the finished file in place of whatever stood under its name, in one step.
-bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-#ifdef _WIN32
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    std::error_code failed;
-    std::filesystem::rename(from, to, failed);
-    return !failed;
-#endif
 }
 
 // The stars to draw: the cone's, or at another epoch those whose carried positions lie within
@@ -100,10 +77,7 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     if (!catalog) return kExitNoCatalog;
     const QueryTexts texts{operands[0]->text, operands[1]->text, operands[2]->text, {}};
     const QueryReading reading = readSearchQuery(SearchMode::SkyRegion, texts);
-    if (!reading.query) {
-        writeText(err, toUtf8(fieldMessage(reading.failedField).english) + "\n");
-        return kExitBadInput;
-    }
+    if (!reading.query) return fieldRefused(err, reading.failedField);
     chart.raDeg = reading.query->raDeg;
     chart.decDeg = reading.query->decDeg;
     chart.radiusDeg = reading.query->radiusDeg;
@@ -117,19 +91,15 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     // A file is written beside its name and moved there once whole, so a failed run leaves no
     // half chart and an older chart stays. A device or a pipe is written as it is.
     const std::string name = toUtf8(output->text);
-    std::error_code ignored;
-    const std::filesystem::file_status status = std::filesystem::status(output->path, ignored);
-    const bool inPlace = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-    std::filesystem::path writing = output->path;
-    if (!inPlace) writing += ".part";
-    std::FILE* file = openForWriting(writing);
-    if (file == nullptr) {
+    std::string reason;
+    std::optional<OutputFile> file = openOutputFile(output->path, NonRegularName::WriteInto, reason);
+    if (!file) {
         writeText(err, "malvoran-cli: cannot create " + name + "\n");
         return kExitWriteFailed;
     }
-    const bool written = writeChart(file, *catalog, matches, chart);
-    if (std::fclose(file) == 0 && written && (inPlace || replaceFile(writing, output->path))) return kExitResults;
-    if (!inPlace) std::filesystem::remove(writing, ignored);
+    writeFinderChart(*catalog, matches, chart,
+                     [&file](std::string_view piece) { return writeOutputBytes(*file, piece); });
+    if (commitOutputFile(*file)) return kExitResults;
     writeText(err, "malvoran-cli: cannot write the chart to " + name + "\n");
     return kExitWriteFailed;
 }

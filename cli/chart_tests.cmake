@@ -102,4 +102,14 @@ if(NOT CMAKE_CROSSCOMPILING)
       [ \"$code\" = 1 ] && [ \"$(cat chart.svg)\" = 'an older chart' ] && [ ! -e chart.svg.part ] \
       || { echo \"exit $code; chart.svg: $(head -c 40 chart.svg)\"; exit 1; }"
     $<TARGET_FILE:malvoran-cli> ${chart_kept_dir})
+  # A link planted at the old fixed temporary name, chart.svg.part, is neither followed nor
+  # replaced: its target keeps its bytes and the chart is made under another name.
+  set(chart_link_dir ${CMAKE_CURRENT_BINARY_DIR}/test-output/chart_output_leaves_a_planted_link_alone)
+  add_test(NAME chart_output_leaves_a_planted_link_alone
+    COMMAND bash -c "rm -rf \"$1\" && mkdir -p \"$1\" && cd \"$1\" && printf precious > victim.txt \
+      && ln -s victim.txt chart.svg.part && \"$0\" chart 56.75 24.12 0.35 --output chart.svg \
+      && [ \"$(cat victim.txt)\" = precious ] && [ -L chart.svg.part ] && head -c 5 chart.svg | grep -q '<?xml' \
+      && [ \"$(ls | tr '\\n' ' ')\" = 'chart.svg chart.svg.part victim.txt ' ] \
+      || { echo \"victim.txt: $(cat victim.txt); files: $(ls)\"; exit 1; }"
+    $<TARGET_FILE:malvoran-cli> ${chart_link_dir})
 endif()

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "catalog/catalog_check.h"
-#include "cli/file_mapping.h"
+#include "catalog/file_mapping.h"
 #include "cli/help_text.h"
-#include "cli/utf8.h"
-#include "search/field_text.h"
+#include "present/field_messages.h"
+#include "query/field_text.h"
+#include "table/utf8.h"
 
 void writeText(std::FILE* stream, std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
@@ -20,6 +21,24 @@ int usageError(std::FILE* err, std::string_view reason) {
     writeText(err, "\n");
     writeText(err, kUsage);
     return kExitBadInput;
+}
+
+int inputError(std::FILE* err, std::string_view reason) {
+    writeText(err, "malvoran-cli: ");
+    writeText(err, reason);
+    writeText(err, "\n");
+    return kExitBadInput;
+}
+
+int fieldRefused(std::FILE* err, QueryField field) {
+    writeText(err, toUtf8(fieldMessage(field).english) + "\n");
+    return kExitBadInput;
+}
+
+int endResults(TableWriter& writer, std::FILE* err) {
+    if (finishTable(writer)) return kExitResults;
+    writeText(err, "malvoran-cli: cannot write the results\n");
+    return kExitWriteFailed;
 }
 
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err) {
@@ -56,6 +75,11 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
         return std::nullopt;
     }
     return catalog;
+}
+
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason) {
+    if (operand == nullptr || operand->text == L"-") return readInputStream(in, reason);
+    return readInputFile(operand->path, toUtf8(operand->text), reason);
 }
 
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {

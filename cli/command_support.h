@@ -9,16 +9,33 @@
 #include "catalog/catalog.h"
 #include "cli/arguments.h"
 #include "cli/cli.h"
-#include "cli/table_output.h"
+#include "query/search_query.h"
+#include "table/input_text.h"
+#include "table/table_output.h"
 
 void writeText(std::FILE* stream, std::string_view bytes);
 
 // "malvoran-cli: reason" and the usage lines on err; returns kExitBadInput.
 int usageError(std::FILE* err, std::string_view reason);
 
+// "malvoran-cli: reason" on err, for an input that cannot be read; returns kExitBadInput.
+int inputError(std::FILE* err, std::string_view reason);
+
+// The dialog's English message for the field whose text gives no query, on err; returns
+// kExitBadInput.
+int fieldRefused(std::FILE* err, QueryField field);
+
+// Finishes the table: kExitResults when all of it was written, else "cannot write the results"
+// on err and kExitWriteFailed.
+int endResults(TableWriter& writer, std::FILE* err);
+
 // The embedded catalogue, or the blob in the named file after a check of every record;
 // nothing, with the reason on err, when it cannot serve.
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err);
+
+// The text of an input operand: the file it names, or standard input when there is none or it
+// is "-". Nothing, with the reason, when it cannot be read.
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason);
 
 // The table format --format asks for (tsv when absent), or nothing with the reason.
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
-#include "cli/utf8.h"
+#include "table/utf8.h"
 
 int main(int argc, char** argv) {
     std::vector<CliArgument> arguments;

@@ -6,16 +6,17 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/input_text.h"
-#include "cli/star_columns.h"
-#include "cli/table_output.h"
-#include "cli/utf8.h"
 #include "present/field_messages.h"
 #include "present/value_format.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "query/search_query.h"
 #include "search/identifier_lookup.h"
 #include "search/large_pages.h"
-#include "search/search_query.h"
+#include "search/run_query.h"
+#include "table/input_text.h"
+#include "table/star_columns.h"
+#include "table/table_output.h"
+#include "table/utf8.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
 
     // A refused value gets the dialog's English message for its field.
     const QueryReading reading = readSearchQuery(mode, texts);
-    if (!reading.query) {
-        writeText(streams.err, toUtf8(fieldMessage(reading.failedField).english) + "\n");
-        return kExitBadInput;
-    }
+    if (!reading.query) return fieldRefused(streams.err, reading.failedField);
     const MatchList matches = runQuery(*catalog, *reading.query);
 
     const TableDescription description =
@@ -51,11 +49,7 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
         appendExportCells(row, readRecord(catalog->records + match.record), match, mode);
         writeRow(writer, row);
     }
-    if (!finishTable(writer)) {
-        writeText(streams.err, "malvoran-cli: cannot write the results\n");
-        return kExitWriteFailed;
-    }
-    return kExitResults;
+    return endResults(writer, streams.err);
 }
 
 // One line of a batch: where it stands and its text as given.
@@ -86,11 +80,8 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     std::string reason;
     const std::optional<TableFormat> format = requestedFormat(request, reason);
     if (!format) return usageError(streams.err, reason);
-    const std::optional<InputText> input = readInputText(&batchFile, streams.in, reason);
-    if (!input) {
-        writeText(streams.err, "malvoran-cli: " + reason + "\n");
-        return kExitBadInput;
-    }
+    const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
+    if (!input) return inputError(streams.err, reason);
 
     // Every line is read and checked before the catalogue is searched.
     const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes()));
@@ -132,7 +123,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
         if (!matched && keepUnmatched) {
             clearRow(row);
             appendCell(row, lines[q].text);
-            for (uint32_t kind = TycColumn; kind <= PmDecColumn; ++kind) endCell(row);
+            for (size_t k = 0; k < kResultColumnCount; ++k) endCell(row);
             writeRow(writer, row);
         }
         for (; next < hits.size() && hits[next].query == q; ++next) {
@@ -142,11 +133,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
             writeRow(writer, row);
         }
     }
-    if (!finishTable(writer)) {
-        writeText(streams.err, "malvoran-cli: cannot write the results\n");
-        return kExitWriteFailed;
-    }
-    return kExitResults;
+    return endResults(writer, streams.err);
 }
 
 }  // namespace

@@ -7,35 +7,42 @@
 #include <thread>
 
 #include "catalog/catalog.h"
+#include "catalog/cell_geometry.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "cli/input_text.h"
 #include "cli/progress_bar.h"
-#include "cli/star_columns.h"
-#include "cli/table_output.h"
-#include "cli/table_reader.h"
-#include "cli/utf8.h"
 #include "present/value_format.h"
 #include "search/cross_match.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
+#include "table/input_text.h"
+#include "table/star_columns.h"
+#include "table/table_output.h"
+#include "table/table_reader.h"
+#include "table/utf8.h"
 
 namespace {
 
-// The star's columns after the target's, in this order; the separation follows them.
-constexpr uint32_t kStarKinds[] = {TycColumn, HipColumn, RaColumn, DecColumn, BtColumn, VtColumn, PmRaColumn, PmDecColumn};
-constexpr size_t kStarCells = std::size(kStarKinds) + 1;
+// The star's columns after the target's, in this order; the separation follows them, in
+// arcseconds (the cone search's column is in arcminutes), and at another epoch the star's
+// carried position, with the decimals of the catalogue's own.
+constexpr ResultColumn kStarColumns[] = {ResultColumn::Tyc, ResultColumn::Hip,  ResultColumn::Ra,
+                                         ResultColumn::Dec, ResultColumn::Bt,   ResultColumn::Vt,
+                                         ResultColumn::PmRa, ResultColumn::PmDec};
+constexpr size_t kStarCells = std::size(kStarColumns) + 1;
+constexpr int kSeparationArcsecDecimals = 4;
+constexpr int kEpochPositionDecimals = columnFacts(ResultColumn::Ra).exportDecimals;
 
 struct XmatchOptions {
     CrossMatchSettings settings;
-    double epoch = 2000;
+    double epochYear = 2000;  // the Julian epoch the stars are carried to, with settings.atEpoch
     bool keepUnmatched = false;
     TableFormat format = TableFormat::Tsv;
     bool crlf = false;
     std::optional<std::string> raName, decName;
 };
 
-// The options of the request, or nothing after a usage error on err.
+// Step one, the options of the request, or nothing after a usage error on err.
 std::optional<XmatchOptions> readXmatchOptions(const CliRequest& request, std::FILE* err) {
     XmatchOptions o;
     std::string reason;
@@ -58,7 +65,7 @@ std::optional<XmatchOptions> readXmatchOptions(const CliRequest& request, std::F
     }
     bool refused = false;
     if (const std::optional<double> value = epochOption(request, err, refused)) {
-        o.epoch = *value;
+        o.epochYear = *value;
         o.settings.atEpoch = true;
         o.settings.years = yearsSinceJ2000(*value);
     } else if (refused) {
@@ -83,6 +90,26 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
     message += '\n';
     writeText(err, message);
     return kExitBadInput;
+}
+
+// Step two, the table of targets read and checked whole, or nothing after its first problem on
+// err: a problem of the columns as a usage error, one of a line as "FILE:LINE: ...".
+std::optional<TargetTable> readTargets(std::string_view text, const XmatchOptions& o, const std::string& file,
+                                       std::FILE* err) {
+    TableProblem problem;
+    std::optional<TargetTable> table = readTargetTable(text, o.raName, o.decName, problem);
+    if (table) return table;
+    if (problem.line != 0) {
+        lineProblem(err, file, problem.line, problem.column, problem.reason);
+        return std::nullopt;
+    }
+    const std::string header(headerLine(text));
+    std::string message = file + ": ";
+    if (!problem.column.empty()) message += "column " + problem.column + ": ";
+    if (!header.empty()) message += problem.reason + "; the header is: " + header;
+    else message += problem.reason;
+    usageError(err, message);
+    return std::nullopt;
 }
 
 // A carriage return not followed by a line feed, which the reader keeps inside a value.
@@ -112,26 +139,17 @@ bool plainText(std::string_view text) {
     return !holdsLoneCarriageReturn(text);
 }
 
-// The target columns as the output declares them. Every name and value has been read; the
-// first that the output format cannot carry is reported, and nothing is returned.
-std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table, std::string_view text,
-                                                       const XmatchOptions& o, const std::string& file,
-                                                       std::FILE* err) {
-    std::vector<OutputColumn> columns(table.names.size());
-    for (size_t c = 0; c < columns.size(); ++c) {
-        columns[c].name = table.names[c];
-        columns[c].description = "the target's own column";
-        if (std::string_view unfit = unfitForFormat(table.names[c], o.format); !unfit.empty()) {
-            lineProblem(err, file, table.headerLine, table.names[c], "the name " + std::string(unfit));
-            return std::nullopt;
-        }
-    }
+// Step three, the fitness scan: whether every value of the rows can stand in the output format
+// as it is, noting in `columns` which text columns hold more than ASCII. The first value that
+// cannot is reported on err.
+bool valuesFitFormat(const TableLayout& layout, std::string_view text, TableFormat format,
+                     std::vector<OutputColumn>& columns, const std::string& file, std::FILE* err) {
     // A TSV input holds no tab or line break in a value, which is all tsv output asks, unless a
     // carriage return stands alone; any other pairing gets every value looked at.
-    const bool tsvIntoTsv = o.format == TableFormat::Tsv && table.delimiter == '\t' &&
-                            !holdsLoneCarriageReturn(text.substr(table.bodyStart));
-    if (o.format == TableFormat::Csv || tsvIntoTsv || plainText(text.substr(table.bodyStart))) return columns;
-    TableScan scan{text, table.delimiter, table.bodyStart, table.bodyLine};
+    const std::string_view body = text.substr(layout.bodyStart);
+    const bool tsvIntoTsv = format == TableFormat::Tsv && layout.delimiter == '\t' && !holdsLoneCarriageReturn(body);
+    if (format == TableFormat::Csv || tsvIntoTsv || plainText(body)) return true;
+    TableScan scan{text, layout.delimiter, layout.bodyStart, layout.bodyLine};
     std::vector<TableField> fields;
     std::string value;
     uint64_t line = 0;
@@ -139,26 +157,53 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TargetTable& table,
         for (size_t c = 0; c < fields.size(); ++c) {
             value.clear();
             appendFieldValue(value, fields[c]);
-            if (std::string_view unfit = unfitForFormat(value, o.format); !unfit.empty()) {
-                lineProblem(err, file, line, table.names[c], "the value " + std::string(unfit));
-                return std::nullopt;
+            if (std::string_view unfit = unfitForFormat(value, format); !unfit.empty()) {
+                lineProblem(err, file, line, layout.names[c], "the value " + std::string(unfit));
+                return false;
             }
             for (char ch : value) columns[c].asciiOnly = columns[c].asciiOnly && static_cast<unsigned char>(ch) < 0x80;
         }
     }
+    return true;
+}
+
+// The target's own columns as the output declares them, after the fitness scan of their names
+// and values; nothing after the first problem on err.
+std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout, std::string_view text,
+                                                       TableFormat format, const std::string& file, std::FILE* err) {
+    std::vector<OutputColumn> columns(layout.names.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        columns[c].name = layout.names[c];
+        columns[c].description = "the target's own column";
+        if (std::string_view unfit = unfitForFormat(layout.names[c], format); !unfit.empty()) {
+            lineProblem(err, file, layout.headerLine, layout.names[c], "the name " + std::string(unfit));
+            return std::nullopt;
+        }
+    }
+    if (!valuesFitFormat(layout, text, format, columns, file, err)) return std::nullopt;
     return columns;
 }
 
+// The ID of the coordinate system of the carried positions: none without --epoch; at epoch 2000
+// they share the catalogue's system, and its one ID.
+std::string epochSystemOf(const XmatchOptions& o) {
+    if (!o.settings.atEpoch) return {};
+    if (o.epochYear == 2000) return kCatalogSystemId;
+    return "ICRS_J" + numberText(o.epochYear);
+}
+
+// Step four, the column declaration: the target's columns, then the star's, the separation and
+// the carried position (whose coordinates refer to epochSystem, which outlives the columns).
 std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const XmatchOptions& o,
                                         const std::string& epochSystem) {
-    for (uint32_t kind : kStarKinds) columns.push_back(starColumn(kind));
+    for (ResultColumn column : kStarColumns) columns.push_back(starColumn(column));
     OutputColumn separation;
     separation.name = "Separation_arcsec";
     separation.type = ValueType::Float64;
     separation.unit = "arcsec";
     separation.ucd = "pos.angDistance";
     separation.description = "Distance from the target to the star";
-    if (o.settings.atEpoch) separation.description += " at epoch J" + numberText(o.epoch);
+    if (o.settings.atEpoch) separation.description += " at epoch J" + numberText(o.epochYear);
     columns.push_back(separation);
     if (o.settings.atEpoch) {
         for (bool ra : {true, false}) {
@@ -168,12 +213,24 @@ std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const
             c.unit = "deg";
             c.ucd = ra ? "pos.eq.ra" : "pos.eq.dec";
             c.description = std::string(ra ? "Right ascension" : "Declination") + ", ICRS, at epoch J" +
-                            numberText(o.epoch) + ", carried by proper motion";
+                            numberText(o.epochYear) + ", carried by proper motion";
             c.coordinates = epochSystem;
             columns.push_back(c);
         }
     }
     return columns;
+}
+
+TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem) {
+    TableDescription description;
+    description.name = "xmatch";
+    description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
+                              " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
+                              (o.keepUnmatched ? "; targets without one have empty star columns" : "");
+    description.systems.push_back(catalogCoordinateSystem());
+    if (o.settings.atEpoch && epochSystem != kCatalogSystemId)
+        description.systems.push_back(CoordinateSystem{epochSystem, "J" + numberText(o.epochYear)});
+    return description;
 }
 
 // What the rows are made of.
@@ -184,31 +241,44 @@ struct RowSource {
     const XmatchOptions& o;
 };
 
-constexpr size_t kTargetsForTwoWriters = 20'000;
+// The place in the pair order of the first pair of a target at or after `target`.
+size_t firstPairFrom(const CrossMatchResult& matched, size_t target) {
+    const auto at = std::lower_bound(matched.order.begin(), matched.order.end(), target,
+                                     [&](PairPlace place, size_t t) {
+                                         return matched.lists[place.list][place.index].target < t;
+                                     });
+    return static_cast<size_t>(at - matched.order.begin());
+}
 
-// The rows of targets first to end, in order: each target's cells read again from the text,
-// then its star's, one row per pair (or one with empty star columns).
+// The star's cells of a pair: its values, the separation in arcseconds and, at another epoch,
+// its carried position.
+void appendPairCells(RowCells& row, const TargetMatch& pair, const XmatchOptions& o) {
+    const StarRecord& record = pair.star;
+    for (ResultColumn column : kStarColumns) appendStarCell(row, record, column);
+    appendExportNumber(row.bytes, pair.match.separation * 60, kSeparationArcsecDecimals);
+    endCell(row);
+    if (o.settings.atEpoch) {
+        const SkyPosition at = positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, o.settings.years);
+        appendExportNumber(row.bytes, at.raDeg, kEpochPositionDecimals);
+        endCell(row);
+        appendExportNumber(row.bytes, at.decDeg, kEpochPositionDecimals);
+        endCell(row);
+    }
+}
+
+// Step five, the row writing: the rows of targets first to end, in order; each target's cells
+// read again from the text, then its star's, one row per pair (or one with empty star columns).
 void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first, size_t end, ProgressBar* bar) {
-    const TargetTable& table = source.table;
+    const TableLayout& layout = source.table.layout;
+    const TargetRows& targets = source.table.rows;
     const CrossMatchResult& matched = source.matched;
     const XmatchOptions& o = source.o;
-    TableScan scan{source.text, table.delimiter};
+    TableScan scan{source.text, layout.delimiter};
     std::vector<TableField> fields;
     RowCells row;
     uint64_t line = 0;
-    auto pairAt = [&](size_t k) -> const TargetMatch& { return matched[k]; };
     const size_t pairCount = matched.size();
-    // The first pair of a target at or after `first`.
-    size_t next = 0;
-    for (size_t step = pairCount; step > 0;) {  // binary search over the order
-        const size_t half = step / 2;
-        if (matched[next + half].target < first) {
-            next += half + 1;
-            step -= half + 1;
-        } else {
-            step = half;
-        }
-    }
+    size_t next = firstPairFrom(matched, first);
     auto startRow = [&] {
         clearRow(row);
         for (const TableField& field : fields) {
@@ -217,35 +287,45 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
         }
     };
     for (size_t t = first; t < end; ++t) {
-        const bool hasPair = next < pairCount && pairAt(next).target == t;
+        const bool hasPair = next < pairCount && matched[next].target == t;
         if (!hasPair && !o.keepUnmatched) continue;
-        scan.at = table.rowStart[t];
+        scan.at = targets.rowStart[t];
         readTableRecord(scan, fields, line);
         if (!hasPair) {
             startRow();
             for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
             writeRow(writer, row);
         }
-        for (; next < pairCount && pairAt(next).target == t; ++next) {
+        for (; next < pairCount && matched[next].target == t; ++next) {
             startRow();
-            const TargetMatch& pair = pairAt(next);
-            const StarRecord& record = pair.star;
-            for (uint32_t kind : kStarKinds) appendStarCell(row, record, kind);
-            appendExportNumber(row.bytes, pair.match.separation * 60, 4);
-            endCell(row);
-            if (o.settings.atEpoch) {
-                const SkyPosition at = positionAtEpoch(static_cast<double>(record.raE8) * kE8ToDeg,
-                                                       static_cast<double>(record.decE8) * kE8ToDeg, record.pmRa,
-                                                       record.pmDec, o.settings.years);
-                appendExportNumber(row.bytes, at.raDeg, 8);
-                endCell(row);
-                appendExportNumber(row.bytes, at.decDeg, 8);
-                endCell(row);
-            }
+            appendPairCells(row, matched[next], o);
             writeRow(writer, row);
         }
         if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", t - first, end - first);
     }
+}
+
+constexpr size_t kTargetsForTwoWriters = 20'000;
+
+// Step six, the writer: the rows in target order. For a long list a second thread prepares the
+// second half of the rows in memory while the first half is written.
+void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar) {
+    const size_t targetCount = source.table.rows.size();
+    if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
+        writeTargetRows(writer, source, 0, targetCount, &bar);
+        return;
+    }
+    TableWriter secondHalf = collectingWriter(writer);
+    // Room for the half's rows, reserved at once: its targets' text and the star columns.
+    const size_t half = targetCount / 2;
+    const size_t halfText = source.text.size() - source.table.rows.rowStart[half];
+    const size_t halfPairs = source.matched.size() / 2 + 1;
+    secondHalf.pending.reserve(halfText + halfPairs * 128 + (source.o.keepUnmatched ? half * 16 : 0));
+    preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
+    std::thread helper([&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
+    writeTargetRows(writer, source, 0, half, &bar);
+    helper.join();
+    writeCollected(writer, secondHalf);
 }
 
 }  // namespace
@@ -258,75 +338,30 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
 
     std::string reason;
     const std::optional<InputText> input =
-        readInputText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
-    if (!input) {
-        writeText(streams.err, "malvoran-cli: " + reason + "\n");
-        return kExitBadInput;
-    }
+        readOperandText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
+    if (!input) return inputError(streams.err, reason);
     const std::string_view text = withoutByteOrderMark(input->bytes());
 
     // Everything is read and checked before anything is written.
-    TableProblem problem;
-    const std::optional<TargetTable> table = readTargetTable(text, o.raName, o.decName, problem);
-    if (!table) {
-        if (problem.line == 0) {
-            const std::string header(headerLine(text));
-            std::string message = input->name + ": ";
-            if (!problem.column.empty()) message += "column " + problem.column + ": ";
-            if (!header.empty()) message += problem.reason + "; the header is: " + header;
-            else message += problem.reason;
-            return usageError(streams.err, message);
-        }
-        return lineProblem(streams.err, input->name, problem.line, problem.column, problem.reason);
-    }
-    const std::optional<std::vector<OutputColumn>> ownColumns = targetColumns(*table, text, o, input->name, streams.err);
+    const std::optional<TargetTable> table = readTargets(text, o, input->name, streams.err);
+    if (!table) return kExitBadInput;
+    const std::optional<std::vector<OutputColumn>> ownColumns =
+        targetColumns(table->layout, text, o.format, input->name, streams.err);
     if (!ownColumns) return kExitBadInput;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
 
-    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && table->raDeg.size() >= kProgressBarTargets);
+    const TargetRows& targets = table->rows;
+    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && targets.size() >= kProgressBarTargets);
     const CrossMatchResult matched =
-        crossMatch(*catalog, table->raDeg, table->decDeg, o.settings,
+        crossMatch(*catalog, targets.raDeg, targets.decDeg, o.settings,
                    [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
 
-    // At epoch 2000 the carried positions share the catalogue's system, and its one ID.
-    const std::string epochSystem = !o.settings.atEpoch ? std::string()
-                                    : o.epoch == 2000   ? std::string(kCatalogSystemId)
-                                                        : "ICRS_J" + numberText(o.epoch);
-    TableDescription description;
-    description.name = "xmatch";
-    description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
-                              " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
-                              (o.keepUnmatched ? "; targets without one have empty star columns" : "");
-    description.systems.push_back(catalogCoordinateSystem());
-    if (o.settings.atEpoch && epochSystem != kCatalogSystemId)
-        description.systems.push_back(CoordinateSystem{epochSystem, "J" + numberText(o.epoch)});
-    TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem), description);
-
-    // Rows in target order. For a long list a second thread prepares the second half of the
-    // rows in memory while the first half is written.
-    const size_t targetCount = table->raDeg.size();
-    const RowSource source{*table, text, matched, o};
-    if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
-        writeTargetRows(writer, source, 0, targetCount, &bar);
-    } else {
-        TableWriter secondHalf = collectingWriter(writer);
-        // Room for the half's rows, reserved at once: its targets' text and the star columns.
-        const size_t half = targetCount / 2;
-        const size_t halfText = text.size() - table->rowStart[half];
-        const size_t halfPairs = matched.size() / 2 + 1;
-        secondHalf.pending.reserve(halfText + halfPairs * 128 + (o.keepUnmatched ? half * 16 : 0));
-        preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-        std::thread helper([&] { writeTargetRows(secondHalf, source, targetCount / 2, targetCount, nullptr); });
-        writeTargetRows(writer, source, 0, targetCount / 2, &bar);
-        helper.join();
-        writeCollected(writer, secondHalf);
-    }
+    const std::string epochSystem = epochSystemOf(o);
+    TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem),
+                                    describeXmatch(o, epochSystem));
+    writeAllRows(writer, RowSource{*table, text, matched, o}, bar);
     endProgress(bar);
-    if (!finishTable(writer)) {
-        writeText(streams.err, "malvoran-cli: cannot write the results\n");
-        return kExitWriteFailed;
-    }
-    return kExitResults;
+    return endResults(writer, streams.err);
 }

@@ -1,7 +1,7 @@
 // Fuzzes the identifier field: trimBlanks and parseIdQuery on arbitrary UTF-16 text.
 #include "fuzz/fuzz_input.h"
-#include "search/field_text.h"
-#include "search/identifier_query.h"
+#include "query/field_text.h"
+#include "query/identifier_query.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "search/field_text.h"
 #include "fuzz/fuzz_input.h"
+#include "query/field_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::wstring text = wideFromBytes(data, size);

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/table_reader.h"
 #include "fuzz/fuzz_input.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "table/table_reader.h"
 
 namespace {
 
@@ -50,29 +50,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!problem.reason.empty());
         return 0;
     }
-    FUZZ_CHECK(table->delimiter == delimiterOfHeader(text));
-    FUZZ_CHECK(table->raColumn < table->names.size() && table->decColumn < table->names.size());
-    FUZZ_CHECK(table->raColumn != table->decColumn);
-    FUZZ_CHECK(columnsWithUsualNames(table->names, kRaColumnNames).size() == 1);
-    const size_t rows = table->rowStart.size();
-    FUZZ_CHECK(table->raDeg.size() == rows && table->decDeg.size() == rows);
+    const TableLayout& layout = table->layout;
+    const TargetRows& targets = table->rows;
+    FUZZ_CHECK(layout.delimiter == delimiterOfHeader(text));
+    FUZZ_CHECK(layout.raColumn < layout.names.size() && layout.decColumn < layout.names.size());
+    FUZZ_CHECK(layout.raColumn != layout.decColumn);
+    FUZZ_CHECK(columnsWithUsualNames(layout.names, kRaColumnNames).size() == 1);
+    const size_t rows = targets.size();
+    FUZZ_CHECK(targets.raDeg.size() == rows && targets.decDeg.size() == rows);
     // Each row read again from where it starts has the header's width and the same values.
-    TableScan scan{text, table->delimiter};
+    TableScan scan{text, layout.delimiter};
     std::vector<TableField> fields;
     uint64_t line = 0;
     for (size_t r = 0; r < rows; ++r) {
-        FUZZ_CHECK(r == 0 || table->rowStart[r] > table->rowStart[r - 1]);
-        FUZZ_CHECK(table->raDeg[r] >= 0 && table->raDeg[r] <= 360);
-        FUZZ_CHECK(table->decDeg[r] >= -90 && table->decDeg[r] <= 90);
-        scan.at = table->rowStart[r];
+        FUZZ_CHECK(r == 0 || targets.rowStart[r] > targets.rowStart[r - 1]);
+        FUZZ_CHECK(targets.raDeg[r] >= 0 && targets.raDeg[r] <= 360);
+        FUZZ_CHECK(targets.decDeg[r] >= -90 && targets.decDeg[r] <= 90);
+        scan.at = targets.rowStart[r];
         FUZZ_CHECK(readTableRecord(scan, fields, line) == RecordStatus::Read);
-        FUZZ_CHECK(fields.size() == table->names.size());
-        const std::optional<double> ra = parseTableNumber(fieldValue(fields[table->raColumn]), 0, 360);
-        FUZZ_CHECK(ra && *ra == table->raDeg[r]);
+        FUZZ_CHECK(fields.size() == layout.names.size());
+        const std::optional<double> ra = parseTableNumber(fieldValue(fields[layout.raColumn]), 0, 360);
+        FUZZ_CHECK(ra && *ra == targets.raDeg[r]);
     }
     // A column named by its own name is found again, unless another has the same name.
-    const std::string& raName = table->names[table->raColumn];
-    const std::optional<size_t> named = columnNamed(table->names, raName);
-    if (named) FUZZ_CHECK(named == table->raColumn || table->names[*named] == raName);
+    const std::string& raName = layout.names[layout.raColumn];
+    const std::optional<size_t> named = columnNamed(layout.names, raName);
+    if (named) FUZZ_CHECK(named == layout.raColumn || layout.names[*named] == raName);
     return 0;
 }

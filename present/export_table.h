@@ -4,13 +4,12 @@
 #include <cstddef>
 #include <string>
 
+#include "present/result_columns.h"
 #include "present/result_rows.h"
 
-// The header line, CR LF included: the nine column names in ColumnKind order. It is the same
-// in both interface languages, so a copied table reads the same everywhere.
-inline constexpr wchar_t kExportHeaderLine[] =
-    L"TYC\tHIP\tRA_ICRS_deg\tDec_ICRS_deg\tBT_mag\tVT_mag\tSeparation_arcmin\t"
-    L"PM_RAcosDec_mas_yr\tPM_Dec_mas_yr\r\n";
+// The header line, CR LF included: the nine column names of the column table, in its order.
+// It is the same in both interface languages, so a copied table reads the same everywhere.
+inline constexpr const wchar_t* kExportHeaderLine = kExportHeaderChars.data();
 
 // Appends row `row` of the results: its nine values in Export form, separated by tabs,
 // followed by CR LF.

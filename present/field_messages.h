@@ -2,7 +2,7 @@
 #pragma once
 
 #include "present/interface_language.h"
-#include "search/search_query.h"
+#include "query/search_query.h"
 
 // U+00B0 is the degree sign, U+2212 the minus sign (not the hyphen of numbers), U+00F3 the
 // accented o of "declinación".

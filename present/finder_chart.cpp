@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/cell_geometry.h"
 #include "present/chart_labels.h"
 #include "present/chart_scale.h"
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
 #include "present/value_format.h"
+#include "present/xml_text.h"
 #include "search/haversine.h"
 #include "search/proper_motion.h"
 #include "search/sky_trig.h"
@@ -60,7 +62,7 @@ constexpr char kMinus[] = "\u2212";
 // One star as drawn.
 struct ChartStar {
     uint32_t record;
-    double separation;
+    double separationArcmin;
     double magnitude;  // VT, else BT, NaN when neither
     double x, y, radius;
     bool shown;  // false only for a star that left the projectable half of the sky
@@ -78,7 +80,7 @@ void attribute(std::string& s, std::string_view name, std::string_view value) {
     s += ' ';
     s += name;
     s += "=\"";
-    appendEscaped(s, value);
+    appendXmlEscaped(s, value);
     s += '"';
 }
 
@@ -98,7 +100,7 @@ void text(std::string& s, double x, double y, std::string_view extra, std::strin
     attribute(s, "y", y);
     s += extra;
     s += '>';
-    appendEscaped(s, content);
+    appendXmlEscaped(s, content);
     s += "</text>\n";
 }
 
@@ -152,22 +154,22 @@ std::string radiusText(double radiusDeg) {
 // The tooltip: the identifier as the results table shows it, HIP, magnitudes, separation, each
 // as the exported table writes it. Digits, letters and punctuation only (an em dash for an
 // identifier that does not read as three numbers), so it needs no escaping.
-void appendTooltip(std::string& text, const StarRecord& record, double separation) {
-    appendExportValue(text, record, TycColumn);
+void appendTooltip(std::string& text, const StarRecord& record, double separationArcmin) {
+    appendExportValue(text, record, ResultColumn::Tyc);
     if (record.hip != 0) {
         text += ", HIP ";
-        appendExportValue(text, record, HipColumn);
+        appendExportValue(text, record, ResultColumn::Hip);
     }
     if (record.bt == record.bt) {
         text += ", BT ";
-        appendExportValue(text, record, BtColumn);
+        appendExportValue(text, record, ResultColumn::Bt);
     }
     if (record.vt == record.vt) {
         text += ", VT ";
-        appendExportValue(text, record, VtColumn);
+        appendExportValue(text, record, ResultColumn::Vt);
     }
     text += ", ";
-    appendExportNumber(text, separation, 3);
+    appendExportNumber(text, separationArcmin, columnFacts(ResultColumn::Separation).exportDecimals);
     text += "\u2032 from the centre";
 }
 
@@ -196,7 +198,7 @@ std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone,
     stars.reserve(cone.size());
     for (const Match& match : cone.entries) {
         const StarRecord record = readRecord(catalog.records + match.record);
-        SkyPosition position{static_cast<double>(record.raE8) * kE8ToDeg, static_cast<double>(record.decE8) * kE8ToDeg};
+        SkyPosition position{raDeg(record), decDeg(record)};
         if (request.epochYear)
             position = positionAtEpoch(position.raDeg, position.decDeg, record.pmRa, record.pmDec,
                                        yearsSinceJ2000(*request.epochYear));
@@ -361,7 +363,7 @@ void drawStars(ChartOutput& out, const Catalog& catalog, const std::vector<Chart
         attribute(s, "cy", star.y);
         attribute(s, "r", star.radius);
         s += "><title>";
-        appendTooltip(s, readRecord(catalog.records + star.record), star.separation);
+        appendTooltip(s, readRecord(catalog.records + star.record), star.separationArcmin);
         s += "</title></circle>\n";
         out.pass();
     }

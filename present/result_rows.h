@@ -2,8 +2,8 @@
 #pragma once
 
 #include "catalog/star_record.h"
+#include "query/search_query.h"
 #include "search/match.h"
-#include "search/search_query.h"
 
 struct ResultRows {
     const StarRecord* records;  // the catalogue's records, which the matches number

@@ -1,4 +1,4 @@
-// Number and character text for the SVG documents.
+// Numbers for the SVG documents.
 #include "present/svg_text.h"
 
 #include <charconv>
@@ -36,16 +36,4 @@ void appendInteger(std::string& text, long long value) {
     char buffer[24];
     std::to_chars_result done = std::to_chars(buffer, buffer + sizeof buffer, value);
     text.append(buffer, done.ptr);
-}
-
-void appendEscaped(std::string& text, std::string_view raw) {
-    for (char c : raw) {
-        switch (c) {
-        case '&': text += "&amp;"; break;
-        case '<': text += "&lt;"; break;
-        case '>': text += "&gt;"; break;
-        case '"': text += "&quot;"; break;
-        default: text += c;
-        }
-    }
 }

@@ -1,9 +1,7 @@
-// Text pieces of an SVG document: numbers through std::to_chars (the same bytes on every
-// platform) and escaped character data.
+// Numbers in an SVG document, through std::to_chars: the same bytes on every platform.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 // value with exactly `decimals` decimals, rounded to nearest, as the results table writes its
 // numbers ("-" for every negative value, also one that rounds to zero).
@@ -19,6 +17,3 @@ void appendHundredths(std::string& text, double value);
 void appendShortest(std::string& text, double value);
 
 void appendInteger(std::string& text, long long value);
-
-// Character data or an attribute value: &, <, > and " escaped.
-void appendEscaped(std::string& text, std::string_view raw);

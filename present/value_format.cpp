@@ -5,7 +5,9 @@
 #include <cmath>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
+#include "catalog/cell_geometry.h"
 #include "present/decimal_separator.h"
 
 namespace {
@@ -131,10 +133,33 @@ bool readTycParts(const StarRecord& record, int (&parts)[3]) {
     return true;
 }
 
-void appendInt(std::wstring& text, long long value) {
-    char buffer[24];
-    std::to_chars_result done = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text += widen(buffer, done.ptr);
+// Room for "TYC " and three numbers of up to 11 characters each with their hyphens.
+constexpr size_t kTycRoom = 40;
+
+// "TYC a-b-c" from the record's 12 tyc bytes, as ASCII characters; 0 when they do not read as
+// three numbers. The one writer of the identifier, for the screen and for the tables.
+size_t tycChars(char (&buffer)[kTycRoom], const StarRecord& record) {
+    int parts[3];
+    if (!readTycParts(record, parts)) return 0;
+    char* at = buffer;
+    std::memcpy(at, "TYC ", 4);
+    at += 4;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) *at++ = '-';
+        at = std::to_chars(at, buffer + kTycRoom, parts[i]).ptr;
+    }
+    return static_cast<size_t>(at - buffer);
+}
+
+// The Hipparcos number as the bare digits, no sign; the one writer of it.
+size_t hipChars(char (&buffer)[16], int32_t hip) {
+    return static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint32_t>(hip)).ptr - buffer);
+}
+
+// The decimals of a column's numbers in the mode.
+int decimalsOf(ResultColumn column, FormatMode mode) {
+    const ResultColumnFacts& facts = columnFacts(column);
+    return mode == FormatMode::Display ? facts.displayDecimals : facts.exportDecimals;
 }
 
 }  // namespace
@@ -162,15 +187,10 @@ std::wstring formatNumber(double value, int decimals, FormatMode mode) {
 }
 
 std::wstring formatTyc(const StarRecord& record) {
-    int parts[3];
-    if (!readTycParts(record, parts)) return kEmDash;
-    std::wstring result = L"TYC ";
-    appendInt(result, parts[0]);
-    result += L'-';
-    appendInt(result, parts[1]);
-    result += L'-';
-    appendInt(result, parts[2]);
-    return result;
+    char buffer[kTycRoom];
+    const size_t length = tycChars(buffer, record);
+    if (length == 0) return kEmDash;
+    return widen(buffer, buffer + length);
 }
 
 void appendExportNumber(std::string& bytes, double value, int decimals) {
@@ -179,45 +199,44 @@ void appendExportNumber(std::string& bytes, double value, int decimals) {
     bytes.append(buffer, fixedPointChars(buffer, value, decimals));
 }
 
-void appendExportValue(std::string& bytes, const StarRecord& record, uint32_t kind) {
-    char buffer[24];
-    switch (kind) {
-    case TycColumn: {
-        int parts[3];
-        if (!readTycParts(record, parts)) {
-            bytes += kEmDashUtf8;
-            return;
-        }
-        bytes += "TYC ";
-        for (int i = 0; i < 3; ++i) {
-            if (i > 0) bytes += '-';
-            bytes.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, parts[i]).ptr);
-        }
+double recordNumber(const StarRecord& record, ResultColumn column) {
+    switch (column) {
+    case ResultColumn::Ra:
+        return raDeg(record);
+    case ResultColumn::Dec:
+        return decDeg(record);
+    case ResultColumn::Bt:
+        return record.bt;
+    case ResultColumn::Vt:
+        return record.vt;
+    case ResultColumn::PmRa:
+        return record.pmRa;
+    case ResultColumn::PmDec:
+        return record.pmDec;
+    default:  // no number of the record alone
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+void appendExportValue(std::string& bytes, const StarRecord& record, ResultColumn column) {
+    switch (column) {
+    case ResultColumn::Tyc: {
+        char buffer[kTycRoom];
+        const size_t length = tycChars(buffer, record);
+        if (length == 0) bytes += kEmDashUtf8;
+        else bytes.append(buffer, length);
         return;
     }
-    case HipColumn:
-        if (record.hip != 0)
-            bytes.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint32_t>(record.hip)).ptr);
+    case ResultColumn::Hip:
+        if (record.hip != 0) {
+            char buffer[16];
+            bytes.append(buffer, hipChars(buffer, record.hip));
+        }
         return;
-    case RaColumn:
-        appendExportNumber(bytes, static_cast<double>(record.raE8) * kE8ToDeg, 8);
+    case ResultColumn::Separation:  // no value of the record alone
         return;
-    case DecColumn:
-        appendExportNumber(bytes, static_cast<double>(record.decE8) * kE8ToDeg, 8);
-        return;
-    case BtColumn:
-        appendExportNumber(bytes, record.bt, 3);
-        return;
-    case VtColumn:
-        appendExportNumber(bytes, record.vt, 3);
-        return;
-    case PmRaColumn:
-        appendExportNumber(bytes, record.pmRa, 1);
-        return;
-    case PmDecColumn:
-        appendExportNumber(bytes, record.pmDec, 1);
-        return;
-    default:  // SeparationColumn and others: no value of the record alone
+    default:
+        appendExportNumber(bytes, recordNumber(record, column), columnFacts(column).exportDecimals);
         return;
     }
 }
@@ -225,35 +244,23 @@ void appendExportValue(std::string& bytes, const StarRecord& record, uint32_t ki
 std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode) {
     const MatchList& results = *rows.matches;
     if (row >= results.size() || kind > PmDecColumn) return {};
+    const ResultColumn column = static_cast<ResultColumn>(kind);
 
     const Match& match = results[row];
     const StarRecord record = readRecord(rows.records + match.record);
-    const bool display = mode == FormatMode::Display;
-
-    switch (kind) {
-    case TycColumn:
+    switch (column) {
+    case ResultColumn::Tyc:
         return formatTyc(record);
-    case HipColumn: {
+    case ResultColumn::Hip: {
         if (record.hip == 0) return missingMark(mode);
-        std::wstring text;
-        appendInt(text, static_cast<uint32_t>(record.hip));  // the bare number, no sign
-        return text;
+        char buffer[16];
+        return widen(buffer, buffer + hipChars(buffer, record.hip));
     }
-    case RaColumn:
-        return formatNumber(static_cast<double>(record.raE8) * kE8ToDeg, display ? 5 : 8, mode);
-    case DecColumn:
-        return formatNumber(static_cast<double>(record.decE8) * kE8ToDeg, display ? 5 : 8, mode);
-    case BtColumn:
-        return formatNumber(record.bt, 3, mode);
-    case VtColumn:
-        return formatNumber(record.vt, 3, mode);
-    case SeparationColumn:
+    case ResultColumn::Separation:
         // The mode of the moment: an identifier search has no centre to measure from.
         if (rows.mode == SearchMode::Identifier) return missingMark(mode);
-        return formatNumber(match.separation, 3, mode);
-    case PmRaColumn:
-        return formatNumber(record.pmRa, 1, mode);
-    default:  // PmDecColumn
-        return formatNumber(record.pmDec, 1, mode);
+        return formatNumber(match.separation, decimalsOf(column, mode), mode);
+    default:
+        return formatNumber(recordNumber(record, column), decimalsOf(column, mode), mode);
     }
 }

@@ -6,23 +6,24 @@
 #include <string>
 
 #include "catalog/star_record.h"
+#include "present/result_columns.h"
 #include "present/result_rows.h"
 
 // Tested only for zero: any non-zero value acts as Export.
 enum class FormatMode : uint8_t { Display = 0, Export = 1 };
 
-// The values of a result row. 0 to 6 are also the results table's columns; all nine, in this
-// order, are the export's columns.
+// The result columns as the dialog's list view numbers them (ResultColumn's order): 0 to 6 are
+// also the results table's columns; all nine, in this order, are the export's columns.
 enum ColumnKind : uint32_t {
-    TycColumn = 0,
-    HipColumn = 1,
-    RaColumn = 2,
-    DecColumn = 3,
-    BtColumn = 4,
-    VtColumn = 5,
-    SeparationColumn = 6,  // arcminutes from the search centre
-    PmRaColumn = 7,        // mas/yr, times cos(Dec)
-    PmDecColumn = 8,       // mas/yr
+    TycColumn = static_cast<uint32_t>(ResultColumn::Tyc),
+    HipColumn = static_cast<uint32_t>(ResultColumn::Hip),
+    RaColumn = static_cast<uint32_t>(ResultColumn::Ra),
+    DecColumn = static_cast<uint32_t>(ResultColumn::Dec),
+    BtColumn = static_cast<uint32_t>(ResultColumn::Bt),
+    VtColumn = static_cast<uint32_t>(ResultColumn::Vt),
+    SeparationColumn = static_cast<uint32_t>(ResultColumn::Separation),  // arcminutes from the search centre
+    PmRaColumn = static_cast<uint32_t>(ResultColumn::PmRa),              // mas/yr, times cos(Dec)
+    PmDecColumn = static_cast<uint32_t>(ResultColumn::PmDec),            // mas/yr
 };
 
 // The text of an absent value: an em dash on screen, nothing in the export.
@@ -41,10 +42,14 @@ std::wstring formatTyc(const StarRecord& record);
 // formatNumber(value, decimals, FormatMode::Export) appended as UTF-8 bytes.
 void appendExportNumber(std::string& bytes, double value, int decimals);
 
-// The Export text of one of the record's own values (any kind but SeparationColumn, which
-// adds nothing) appended as UTF-8 bytes: what formatCell gives in Export mode, without a
-// wide string on the way, for tables of many rows.
-void appendExportValue(std::string& bytes, const StarRecord& record, uint32_t kind);
+// The value of a numeric column of the record (Ra, Dec, Bt, Vt, PmRa, PmDec): its position in
+// degrees, a magnitude or a proper motion in mas/yr, NaN when absent. NaN for other columns.
+double recordNumber(const StarRecord& record, ResultColumn column);
+
+// The Export text of one of the record's own values (any column but Separation, which adds
+// nothing) appended as UTF-8 bytes: what formatCell gives in Export mode, without a wide
+// string on the way, for tables of many rows.
+void appendExportValue(std::string& bytes, const StarRecord& record, ResultColumn column);
 
 // One value of row `row` of the results; empty text outside the rows or the nine kinds.
 std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode);

@@ -11,7 +11,7 @@ packages=(
   wine wine64 xvfb xauth xdotool xclip imagemagick      # running and driving it on Linux
   locales-all                               # the user locales the language tests run in
   curl ca-certificates python3              # the catalogue download, its loopback test server, the release zip
-  librsvg2-bin                              # rsvg-convert, which renders the finder charts in tests
+  librsvg2-bin python3-pil                  # rsvg-convert renders the finder charts in tests, PIL reads the PNGs
   python3-astropy python3-erfa liberfa-dev stilts  # reference readers and matchers, tests and benchmarks only
   time                                      # /usr/bin/time: the benchmark's peak memory
 )

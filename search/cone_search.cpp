@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "catalog/sky_cell.h"
+#include "catalog/cell_geometry.h"
 #include "search/star_distances.h"
 #include "search/star_windows.h"
 
@@ -15,20 +15,12 @@ double haversineOfRadius(double radiusDeg) {
     return s * s;
 }
 
-namespace {
-
-// Centre of a cell in degrees; the integer products become doubles before the offsets.
-double cellCentreDecDeg(uint32_t cell) { return static_cast<double>(cellBand(cell) * 5) - 87.5; }
-double cellCentreRaDeg(uint32_t cell) { return static_cast<double>(cellRaBin(cell) * 5) + 2.5; }
-
-}  // namespace
-
 std::vector<uint32_t> coneCells(double raDeg, double decDeg, double radiusDeg) {
     const ConeCentre centre = makeConeCentre(raDeg, decDeg);
     const double cellThreshold = haversineOfRadius(radiusDeg + kCellMarginDeg);
     std::vector<uint32_t> cells;
     for (uint32_t c = 0; c < kCellCount; ++c) {
-        if (coneHaversine(centre, cellCentreRaDeg(c), cellCentreDecDeg(c)) <= cellThreshold)
+        if (coneHaversine(centre, binCentreDeg(cellRaBin(c)), bandCentreDeg(cellBand(c))) <= cellThreshold)
             cells.push_back(c);
     }
     return cells;
@@ -46,7 +38,6 @@ namespace {
 // slack leaves that band a room of at least 4e-7 of starThreshold (at 5 deg; more at smaller
 // radii), far above the rounding of the windows' own arithmetic, so no window ever drops a star
 // that the exact test would keep (kWindowSlackDeg).
-constexpr double kE8PerDeg = 1e8;
 
 constexpr RaArc kFullCircle{0, kFullCircleE8};
 constexpr RaArc kNoArc{0, -1};
@@ -144,8 +135,8 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q, s
     std::array<double, kRaBinCount> sinHalfRaOfBin;  // of each bin's centre; NaN until needed
     sinHalfRaOfBin.fill(std::numeric_limits<double>::quiet_NaN());
     for (uint32_t band = firstBand; band <= lastBand; ++band) {
-        const RaArc bandArc = raArcOver(q, band * 5.0 - 90, band * 5.0 - 85);
-        const double centreDecDeg = static_cast<double>(band * 5) - 87.5;
+        const RaArc bandArc = raArcOver(q, bandSouthDeg(band), bandNorthDeg(band));
+        const double centreDecDeg = bandCentreDeg(band);
         const double cosDecOfBand = skyCos(centreDecDeg * kDegToRad);
         const double sinHalfDecOfBand = sinHalfDifference(centreDecDeg, q.centre.decDeg);
         bool previousQualified = false;  // bin - 1 of this band ended the last run
@@ -153,7 +144,7 @@ std::vector<RecordRun> selectCells(const Catalog& catalog, const ConeQuery& q, s
             const bool meetsArc = arcsMeet(bandArc, RaArc{bin * kCellSizeE8, kCellSizeE8});
             double& sinHalfRa = sinHalfRaOfBin[bin];
             if (meetsArc && std::isnan(sinHalfRa))
-                sinHalfRa = sinHalfDifference(static_cast<double>(bin * 5) + 2.5, q.centre.raDeg);
+                sinHalfRa = sinHalfDifference(binCentreDeg(bin), q.centre.raDeg);
             // <= as in coneCells; equality decides no match, as a cell whose centre lies at
             // radius + 5.000001 deg lies wholly beyond radius + 1.46 deg.
             const bool qualifies = meetsArc && haversineOfParts(cosDecOfBand, q.centre.cosDec, sinHalfRa,
@@ -189,9 +180,9 @@ struct InsideRecords {
 void testGathered(const Catalog& catalog, const ConeQuery& q, VectorWidth width, InsideRecords& gathered,
                   MatchList& matches) {
     for (size_t i = 0; i < gathered.count; ++i) {
-        const StarRecord* record = catalog.records + gathered.records[i];
-        gathered.raDeg[i] = static_cast<double>(readI64LE(&record->raE8)) * kE8ToDeg;
-        gathered.decDeg[i] = static_cast<double>(readI64LE(&record->decE8)) * kE8ToDeg;
+        const StarRecord& record = catalog.records[gathered.records[i]];
+        gathered.raDeg[i] = raDeg(record);
+        gathered.decDeg[i] = decDeg(record);
     }
     starDistances(q.centre, gathered.raDeg, gathered.decDeg, gathered.count, gathered.haversines,
                   gathered.separations, width);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "catalog/sky_cell.h"
+#include "catalog/cell_geometry.h"
 #include "search/cone_search.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
@@ -24,8 +24,8 @@ constexpr uint32_t kNoRecord = std::numeric_limits<uint32_t>::max();
 // Half the width in right ascension, in degrees, of any cap of radius reachDeg centred in the
 // band: that of the cap that reaches farthest from the equator; 180 when a cap comes near a
 // pole. asin x <= x / sqrt(1 - x^2) gives a bound without an arc sine.
-double raHalfWidthInBand(uint32_t band, double sinReach, double reachDeg) {
-    const double south = band * 5.0 - 90, north = south + 5;
+double raHalfWidthDegInBand(uint32_t band, double sinReach, double reachDeg) {
+    const double south = bandSouthDeg(band), north = bandNorthDeg(band);
     const double farthest = std::max(std::fabs(south - reachDeg), std::fabs(north + reachDeg));
     if (farthest >= 90 - kPoleMarginDeg) return 180;
     const double ratio = sinReach / skyCos(farthest * kDegToRad);
@@ -34,27 +34,22 @@ double raHalfWidthInBand(uint32_t band, double sinReach, double reachDeg) {
     return bound * (1 + 1e-9) + 1e-7;
 }
 
-// The half widths of every band for one reach.
-std::array<double, kBandCount> raHalfWidths(double reachDeg) {
+// The half widths in degrees of every band for one reach.
+std::array<double, kBandCount> raHalfWidthsDeg(double reachDeg) {
     const double sinReach = reachDeg >= 90 ? 1 : skySin(reachDeg * kDegToRad);
     std::array<double, kBandCount> widths;
-    for (uint32_t band = 0; band < kBandCount; ++band) widths[band] = raHalfWidthInBand(band, sinReach, reachDeg);
+    for (uint32_t band = 0; band < kBandCount; ++band) widths[band] = raHalfWidthDegInBand(band, sinReach, reachDeg);
     return widths;
-}
-
-uint32_t bandOfDec(double decDeg) {
-    const double band = std::floor((decDeg + 90) / 5);
-    return static_cast<uint32_t>(std::clamp(band, 0.0, static_cast<double>(kBandCount - 1)));
 }
 
 // Files the target under every cell its cap of radius reachDeg meets.
 void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg,
-                const std::array<double, kBandCount>& halfWidths, std::vector<uint64_t>& cellTargets) {
-    const double halfWidth = halfWidths[bandOfDec(decDeg)];
+                const std::array<double, kBandCount>& halfWidthsDeg, std::vector<uint64_t>& cellTargets) {
+    const double halfWidthDeg = halfWidthsDeg[bandOfDec(decDeg)];
     int64_t firstBin = 0, binCount = kRaBinCount;
-    if (halfWidth < 180) {
-        firstBin = static_cast<int64_t>(std::floor((raDeg - halfWidth) / 5));
-        const int64_t lastBin = static_cast<int64_t>(std::floor((raDeg + halfWidth) / 5));
+    if (halfWidthDeg < 180) {
+        firstBin = binOfRa(raDeg - halfWidthDeg);
+        const int64_t lastBin = binOfRa(raDeg + halfWidthDeg);
         binCount = std::min<int64_t>(lastBin - firstBin + 1, kRaBinCount);
     }
     const uint32_t lastBand = bandOfDec(decDeg + reachDeg);
@@ -70,8 +65,8 @@ void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg,
 // The stars of one cell in declination strips: positions (at the match epoch) and record
 // numbers, strip after strip. Kept for one cell only; the buffers are reused.
 struct CellStrips {
-    double lowDec = 0;       // the least declination of the cell's stars
-    double highDec = 0;      // and the greatest
+    double lowDecDeg = 0;   // the least declination of the cell's stars
+    double highDecDeg = 0;  // and the greatest
     double stripsPerDeg = 0;
     uint32_t stripCount = 0;
     std::vector<uint32_t> stripStart;  // stripCount + 1 entries
@@ -82,7 +77,7 @@ struct CellStrips {
 };
 
 uint32_t stripOfDec(const CellStrips& s, double decDeg) {
-    const double at = std::floor((decDeg - s.lowDec) * s.stripsPerDeg);
+    const double at = std::floor((decDeg - s.lowDecDeg) * s.stripsPerDeg);
     return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(s.stripCount - 1)));
 }
 
@@ -91,13 +86,13 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
     const uint32_t count = cellStart(catalog, cell + 1) - first;
     s.looseRa.resize(count);
     s.looseDec.resize(count);
-    s.lowDec = 90;
-    s.highDec = -90;
+    s.lowDecDeg = 90;
+    s.highDecDeg = -90;
     for (uint32_t i = 0; i < count; ++i) {
         const StarRecord* r = catalog.records + first + i;
         // The same doubles the cone search computes from the stored integers.
-        double ra = static_cast<double>(readI64LE(&r->raE8)) * kE8ToDeg;
-        double dec = static_cast<double>(readI64LE(&r->decE8)) * kE8ToDeg;
+        double ra = raDeg(*r);
+        double dec = decDeg(*r);
         if (settings.atEpoch) {
             float pm[2];
             std::memcpy(pm, &r->pmRa, sizeof pm);
@@ -107,11 +102,11 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
         }
         s.looseRa[i] = ra;
         s.looseDec[i] = dec;
-        s.lowDec = std::min(s.lowDec, dec);
-        s.highDec = std::max(s.highDec, dec);
+        s.lowDecDeg = std::min(s.lowDecDeg, dec);
+        s.highDecDeg = std::max(s.highDecDeg, dec);
     }
     s.stripCount = std::max<uint32_t>(count, 1);
-    s.stripsPerDeg = s.highDec > s.lowDec ? s.stripCount / (s.highDec - s.lowDec) : 0;
+    s.stripsPerDeg = s.highDecDeg > s.lowDecDeg ? s.stripCount / (s.highDecDeg - s.lowDecDeg) : 0;
     s.stripStart.assign(s.stripCount + 1, 0);
     s.stripOf.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -137,7 +132,7 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
 // A target filed under a cell, with what its tests read.
 struct FiledTarget {
     double raDeg, decDeg;
-    double raHalfWidth;  // of the cap of the window radius
+    double raHalfWidthDeg;  // of the cap of the window radius
     uint32_t target;
 };
 
@@ -148,12 +143,12 @@ struct MatchTest {
 };
 
 // Tests the stars of the strips the target's declination window covers; each star within the
-// radius goes to report(record, separation).
+// radius goes to report(record, separationArcmin).
 template <class Report>
-void testTarget(const CellStrips& s, const MatchTest& test, double raDeg, double decDeg, double raHalfWidth,
-                Report report) {
+void testTarget(const CellStrips& s, const MatchTest& test, const FiledTarget& target, Report report) {
+    const double raDeg = target.raDeg, decDeg = target.decDeg, raHalfWidthDeg = target.raHalfWidthDeg;
     const double south = decDeg - test.windowRadiusDeg, north = decDeg + test.windowRadiusDeg;
-    if (s.stripStart[s.stripCount] == 0 || north < s.lowDec || south > s.highDec) return;
+    if (s.stripStart[s.stripCount] == 0 || north < s.lowDecDeg || south > s.highDecDeg) return;
     const uint32_t end = s.stripStart[stripOfDec(s, north) + 1];
     bool haveCentre = false;
     ConeCentre centre{};
@@ -162,7 +157,7 @@ void testTarget(const CellStrips& s, const MatchTest& test, double raDeg, double
         if (dec < south || dec > north) continue;
         double dRa = std::fabs(s.raDeg[i] - raDeg);
         if (dRa > 180) dRa = 360 - dRa;
-        if (dRa > raHalfWidth) continue;
+        if (dRa > raHalfWidthDeg) continue;
         if (!haveCentre) {
             centre = makeConeCentre(raDeg, decDeg);
             haveCentre = true;
@@ -224,27 +219,48 @@ double largestProperMotion(const Catalog& catalog) {
     return largest;
 }
 
-}  // namespace
+// How far targets reach for the stars they test, in degrees: the window radius, and at another
+// epoch as far again as the fastest star may have moved; with the half widths in right
+// ascension of a cap of either size, band by band.
+struct MatchReach {
+    MatchTest test;
+    double reachDeg;
+    std::array<double, kBandCount> reachWidthsDeg;   // of a cap of reachDeg, for the filing
+    std::array<double, kBandCount> windowWidthsDeg;  // of a cap of the window radius, for the tests
+};
 
-CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
-                            const CrossMatchSettings& settings, const ProgressReport& progress) {
-    const size_t targetCount = raDeg.size();
+MatchReach matchReach(const Catalog& catalog, const CrossMatchSettings& settings) {
     const double radiusDeg = settings.radiusArcsec / 3600;
-    const MatchTest test{haversineOfRadius(radiusDeg), radiusDeg + kWindowSlackDeg};
+    MatchReach r;
+    r.test = MatchTest{haversineOfRadius(radiusDeg), radiusDeg + kWindowSlackDeg};
     // A star at another epoch may have left its cell by as much as its motion carried it, so
     // targets reach that much further for the cells to look in.
-    double reachDeg = test.windowRadiusDeg;
-    if (settings.atEpoch) reachDeg += displacementBoundDeg(largestProperMotion(catalog), settings.years);
-    reachDeg = std::min(reachDeg, 180.0);
-    const std::array<double, kBandCount> reachWidths = raHalfWidths(reachDeg);
-    const std::array<double, kBandCount> windowWidths = raHalfWidths(test.windowRadiusDeg);
+    r.reachDeg = r.test.windowRadiusDeg;
+    if (settings.atEpoch) r.reachDeg += displacementBoundDeg(largestProperMotion(catalog), settings.years);
+    r.reachDeg = std::min(r.reachDeg, 180.0);
+    r.reachWidthsDeg = raHalfWidthsDeg(r.reachDeg);
+    r.windowWidthsDeg = raHalfWidthsDeg(r.test.windowRadiusDeg);
+    return r;
+}
 
-    // Each target filed under the cells it reaches, as (cell << 32 | target); then put in
-    // cell order by a counting sort, each with what its tests read. The workers file a share
-    // of the targets each and put them in place together: within a cell, the first worker's
-    // come first, so the order is the one a single worker gives. Memory is touched as little
-    // as may be: every new page costs more than the work done on it.
-    const unsigned workerCount = workersFor(settings, targetCount);
+// The targets filed under the cells they reach, cell after cell; within a cell in target
+// order.
+struct FiledTargets {
+    std::vector<uint32_t> cellFirst;        // kCellCount + 1 entries: where each cell's targets start
+    std::unique_ptr<FiledTarget[]> byCell;  // cellFirst[kCellCount] of them
+
+    uint64_t total() const { return cellFirst[kCellCount]; }
+    uint64_t inCells(uint32_t first, uint32_t end) const { return cellFirst[end] - cellFirst[first]; }
+};
+
+// Phase one, the filing: each target under every cell it reaches, as (cell << 32 | target);
+// then put in cell order by a counting sort, each with what its tests read. The workers file a
+// share of the targets each and put them in place together: within a cell, the first worker's
+// come first, so the order is the one a single worker gives. Memory is touched as little as
+// may be: every new page costs more than the work done on it.
+FiledTargets fileTargets(std::span<const double> raDeg, std::span<const double> decDeg, const MatchReach& reach,
+                         unsigned workerCount) {
+    const size_t targetCount = raDeg.size();
     std::vector<std::vector<uint64_t>> filedBy(workerCount);
     std::vector<std::vector<uint32_t>> countBy(workerCount, std::vector<uint32_t>(kCellCount, 0));
     onWorkers(workerCount, [&](unsigned w) {
@@ -252,74 +268,93 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
         std::vector<uint64_t>& filed = filedBy[w];
         reserveWithLargePages(filed, (end - first) + (end - first) / 8);
         for (size_t t = first; t < end; ++t)
-            fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reachDeg, reachWidths, filed);
+            fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reach.reachDeg, reach.reachWidthsDeg, filed);
         for (uint64_t entry : filed) ++countBy[w][entry >> 32];
     });
-    std::vector<uint32_t> cellFirst(kCellCount + 1, 0);
+    FiledTargets filed;
+    filed.cellFirst.assign(kCellCount + 1, 0);
     std::vector<std::vector<uint32_t>> nextBy(workerCount, std::vector<uint32_t>(kCellCount));
     for (uint32_t c = 0; c < kCellCount; ++c) {
-        uint32_t at = cellFirst[c];
+        uint32_t at = filed.cellFirst[c];
         for (unsigned w = 0; w < workerCount; ++w) {
             nextBy[w][c] = at;
             at += countBy[w][c];
         }
-        cellFirst[c + 1] = at;
+        filed.cellFirst[c + 1] = at;
     }
-    const uint64_t totalWork = cellFirst[kCellCount];
+    const uint64_t total = filed.total();
     // Left without a first value: every entry is written once below.
-    std::unique_ptr<FiledTarget[]> byCell(new FiledTarget[totalWork]);
-    preferLargePages(byCell.get(), totalWork * sizeof(FiledTarget));
+    filed.byCell.reset(new FiledTarget[total]);
+    preferLargePages(filed.byCell.get(), total * sizeof(FiledTarget));
     onWorkers(workerCount, [&](unsigned w) {
         std::vector<uint32_t>& next = nextBy[w];
         for (uint64_t entry : filedBy[w]) {
             const uint32_t t = static_cast<uint32_t>(entry);
-            byCell[next[entry >> 32]++] = FiledTarget{raDeg[t], decDeg[t], windowWidths[bandOfDec(decDeg[t])], t};
+            filed.byCell[next[entry >> 32]++] =
+                FiledTarget{raDeg[t], decDeg[t], reach.windowWidthsDeg[bandOfDec(decDeg[t])], t};
         }
         std::vector<uint64_t>().swap(filedBy[w]);
     });
+    return filed;
+}
 
-    // The cells are shared out between the workers in runs of about equal work; each worker
-    // keeps its own pairs (for the nearest star alone, each target's best so far, found
-    // through its own slotOfTarget), which are merged after.
+// Phase two, the sharing: the first cell of each worker's run, runs of about equal work;
+// workerCount + 1 entries, the last kCellCount.
+std::vector<uint32_t> shareCells(const FiledTargets& filed, unsigned workerCount) {
     std::vector<uint32_t> firstCellOf(workerCount + 1, kCellCount);
     firstCellOf[0] = 0;
     for (unsigned w = 1; w < workerCount; ++w) {
-        const uint64_t share = totalWork * w / workerCount;
-        firstCellOf[w] = static_cast<uint32_t>(std::upper_bound(cellFirst.begin(), cellFirst.end() - 1, share) -
-                                               cellFirst.begin());
+        const uint64_t share = filed.total() * w / workerCount;
+        firstCellOf[w] = static_cast<uint32_t>(
+            std::upper_bound(filed.cellFirst.begin(), filed.cellFirst.end() - 1, share) - filed.cellFirst.begin());
         firstCellOf[w] = std::max(firstCellOf[w], firstCellOf[w - 1]);
     }
+    return firstCellOf;
+}
+
+// Phase three, the matching: each worker builds the strips of its cells in turn and tests the
+// targets filed there, keeping its own pairs (for the nearest star alone, each target's best so
+// far, found through its own slotOfTarget).
+std::vector<WorkerPairs> matchCells(const Catalog& catalog, const FiledTargets& filed,
+                                    const std::vector<uint32_t>& firstCellOf, const MatchTest& test,
+                                    const CrossMatchSettings& settings, size_t targetCount,
+                                    const ProgressReport& progress) {
+    const unsigned workerCount = static_cast<unsigned>(firstCellOf.size() - 1);
     std::vector<WorkerPairs> workers(workerCount);
     std::atomic<uint64_t> workDone{0};
-    auto runWorker = [&](unsigned w) {
+    onWorkers(workerCount, [&](unsigned w) {
         WorkerPairs& mine = workers[w];
         if (!settings.everyStar) {
             reserveWithLargePages(mine.slotOfTarget, targetCount);
             mine.slotOfTarget.assign(targetCount, kNoRecord);
-            reserveWithLargePages(mine.found, (cellFirst[firstCellOf[w + 1]] - cellFirst[firstCellOf[w]]));
+            reserveWithLargePages(mine.found, filed.inCells(firstCellOf[w], firstCellOf[w + 1]));
         }
         CellStrips strips;
         for (uint32_t cell = firstCellOf[w]; cell < firstCellOf[w + 1]; ++cell) {
-            if (cellFirst[cell] == cellFirst[cell + 1]) continue;
+            const uint64_t cellTargets = filed.inCells(cell, cell + 1);
+            if (cellTargets == 0) continue;
             buildStrips(catalog, cell, settings, strips);
-            for (uint32_t k = cellFirst[cell]; k < cellFirst[cell + 1]; ++k) {
-                const FiledTarget& target = byCell[k];
-                testTarget(strips, test, target.raDeg, target.decDeg, target.raHalfWidth,
-                           [&](uint32_t record, double separation) {
-                               keepPair(mine, settings.everyStar,
-                                        TargetMatch{target.target, Match{record, separation},
-                                                    readRecord(catalog.records + record)});
-                           });
+            for (uint32_t k = filed.cellFirst[cell]; k < filed.cellFirst[cell + 1]; ++k) {
+                const FiledTarget& target = filed.byCell[k];
+                testTarget(strips, test, target, [&](uint32_t record, double separationArcmin) {
+                    keepPair(mine, settings.everyStar,
+                             TargetMatch{target.target, Match{record, separationArcmin},
+                                         readRecord(catalog.records + record)});
+                });
             }
-            workDone += cellFirst[cell + 1] - cellFirst[cell];
+            workDone += cellTargets;
             // Progress is told from the calling thread alone.
-            if (w == 0 && progress) progress(workDone.load(), totalWork);
+            if (w == 0 && progress) progress(workDone.load(), filed.total());
         }
-    };
-    onWorkers(workerCount, runWorker);
-    if (progress) progress(totalWork, totalWork);
+    });
+    if (progress) progress(filed.total(), filed.total());
+    return workers;
+}
 
-    // The workers' lists stay where they are; the order says where to read each pair.
+// Phase four, the ordering: the workers' lists stay where they are, and the order says where to
+// read each pair: target order, nearest first within a target.
+CrossMatchResult orderPairs(std::vector<WorkerPairs>& workers, bool everyStar, size_t targetCount) {
+    const unsigned workerCount = static_cast<unsigned>(workers.size());
     CrossMatchResult result;
     size_t pairCount = 0;
     for (WorkerPairs& worker : workers) {
@@ -328,7 +363,8 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
     }
     const auto& lists = result.lists;
     auto pairAt = [&](PairPlace p) -> const TargetMatch& { return lists[p.list][p.index]; };
-    if (!settings.everyStar) {
+    if (!everyStar) {
+        // Each target's best of the workers' bests.
         reserveWithLargePages(result.order, targetCount);
         for (size_t t = 0; t < targetCount; ++t) {
             PairPlace best{kNoRecord, kNoRecord};
@@ -353,4 +389,17 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
         return matchLess(x.match, y.match);
     });
     return result;
+}
+
+}  // namespace
+
+CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                            const CrossMatchSettings& settings, const ProgressReport& progress) {
+    const MatchReach reach = matchReach(catalog, settings);
+    const unsigned workerCount = workersFor(settings, raDeg.size());
+    const FiledTargets filed = fileTargets(raDeg, decDeg, reach, workerCount);
+    const std::vector<uint32_t> firstCellOf = shareCells(filed, workerCount);
+    std::vector<WorkerPairs> workers =
+        matchCells(catalog, filed, firstCellOf, reach.test, settings, raDeg.size(), progress);
+    return orderPairs(workers, settings.everyStar, raDeg.size());
 }

@@ -105,101 +105,132 @@ struct TycKeyTable {
         shift = 64 - bits;
     }
 
-    // The number of the key; a key not yet in the table gets the next number from *count, or
-    // kNoKey when count is nullptr.
-    uint32_t keyOf(const TycWords& words, uint32_t* count) {
+    // The slot that holds the words, or the empty one where they would go.
+    size_t slotOf(const TycWords& words) const {
         const uint64_t mixed = (words.head ^ (uint64_t{words.tail} << 29)) * 0xC2B2AE3D27D4EB4Full;
         for (size_t at = mixed >> shift;; at = (at + 1) & (slots.size() - 1)) {
-            Slot& slot = slots[at];
-            if (slot.key == kNoKey) {
-                if (count == nullptr) return kNoKey;
-                slot = Slot{words.head, words.tail, (*count)++};
-                return slot.key;
-            }
-            if (slot.head == words.head && slot.tail == words.tail) return slot.key;
+            const Slot& slot = slots[at];
+            if (slot.key == kNoKey || (slot.head == words.head && slot.tail == words.tail)) return at;
         }
+    }
+
+    // The number of the key, or kNoKey when the batch does not hold it.
+    uint32_t find(const TycWords& words) const { return slots[slotOf(words)].key; }
+
+    // The number of the key, which gets the next number from keyCount when it is new.
+    uint32_t add(const TycWords& words, uint32_t& keyCount) {
+        Slot& slot = slots[slotOf(words)];
+        if (slot.key == kNoKey) slot = Slot{words.head, words.tail, keyCount++};
+        return slot.key;
     }
 };
 
-}  // namespace
-
-std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
-    // The distinct identifiers of the batch, numbered: Hipparcos numbers by a table indexed by
-    // the number, Tycho keys in a hash table with a bit filter in front.
-    std::vector<uint32_t> keyOfHip(kMaxHip + 1, kNoKey);
-    std::vector<uint32_t> keyOfQuery(queries.size());
+// The distinct identifiers of a batch, numbered: Hipparcos numbers by a table indexed by the
+// number, Tycho keys in a hash table with a bit filter in front.
+struct BatchKeys {
+    std::vector<uint32_t> keyOfHip;    // kMaxHip + 1 entries; kNoKey for a number not asked for
+    TycKeyTable tycKeys;
+    std::vector<uint64_t> tycFilter;   // 2^kFilterBits bits, one set for each Tycho key's slot
+    std::vector<uint32_t> keyOfQuery;  // the key of each query of the batch
     uint32_t keyCount = 0;
+
+    bool mayHoldTyc(uint32_t filterSlot) const { return tycFilter[filterSlot / 64] >> (filterSlot % 64) & 1; }
+};
+
+BatchKeys numberKeys(std::span<const IdQuery> queries) {
+    const size_t tycQueries = static_cast<size_t>(
+        std::count_if(queries.begin(), queries.end(), [](const IdQuery& q) { return q.kind == IdKind::Tyc; }));
+    BatchKeys keys{std::vector<uint32_t>(kMaxHip + 1, kNoKey), TycKeyTable(tycQueries),
+                   std::vector<uint64_t>((size_t{1} << kFilterBits) / 64, 0), std::vector<uint32_t>(queries.size()), 0};
     for (size_t i = 0; i < queries.size(); ++i) {
         const IdQuery& q = queries[i];
         if (q.kind != IdKind::Hip) continue;
-        if (keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
-        keyOfQuery[i] = keyOfHip[q.hipNumber];
+        if (keys.keyOfHip[q.hipNumber] == kNoKey) keys.keyOfHip[q.hipNumber] = keys.keyCount++;
+        keys.keyOfQuery[i] = keys.keyOfHip[q.hipNumber];
     }
-    const size_t tycQueries = static_cast<size_t>(
-        std::count_if(queries.begin(), queries.end(), [](const IdQuery& q) { return q.kind == IdKind::Tyc; }));
-    TycKeyTable tycKeys(tycQueries);
-    std::vector<uint64_t> filter((size_t{1} << kFilterBits) / 64, 0);
     for (size_t i = 0; i < queries.size(); ++i) {
         const IdQuery& q = queries[i];
         if (q.kind != IdKind::Tyc) continue;
         const TycWords words = wordsOf(q.tycKey.data());
-        keyOfQuery[i] = tycKeys.keyOf(words, &keyCount);
+        keys.keyOfQuery[i] = keys.tycKeys.add(words, keys.keyCount);
         const uint32_t slot = filterSlot(words);
-        filter[slot / 64] |= uint64_t{1} << (slot % 64);
+        keys.tycFilter[slot / 64] |= uint64_t{1} << (slot % 64);
     }
-    auto tycKeyOf = [&](const TycWords& words) { return tycKeys.keyOf(words, nullptr); };
+    return keys;
+}
 
-    // The one pass: (key, record) for every record that carries a key, in record order. A
-    // long batch has the records read by two threads, each over half of them; their lists
-    // follow one another.
-    auto pass = [&](uint32_t first, uint32_t end, std::vector<IdentifierHit>& found) {
-        const StarRecord* records = catalog.records;
-        for (uint32_t n = first; n < end; ++n) {
-            const StarRecord* r = records + n;
-            const uint32_t hip = readU32LE(&r->hip);
-            if (hip != 0 && hip <= kMaxHip && keyOfHip[hip] != kNoKey)
-                found.push_back({keyOfHip[hip], n, readRecord(r)});
-            const TycWords words = wordsOf(r->tyc);
-            const uint32_t slot = filterSlot(words);
-            if (filter[slot / 64] >> (slot % 64) & 1) {
-                const uint32_t key = tycKeyOf(words);
-                if (key != kNoKey) found.push_back({key, n, readRecord(r)});
-            }
+// A record that carries a key of the batch, with a copy of it taken during the pass.
+struct KeyHit {
+    uint32_t key;
+    uint32_t record;
+    StarRecord star;
+};
+
+// The records first to end that carry a key, in record order, onto found.
+void findKeysInRecords(const Catalog& catalog, const BatchKeys& keys, uint32_t first, uint32_t end,
+                       std::vector<KeyHit>& found) {
+    const StarRecord* records = catalog.records;
+    for (uint32_t n = first; n < end; ++n) {
+        const StarRecord* r = records + n;
+        const uint32_t hip = readU32LE(&r->hip);
+        if (hip != 0 && hip <= kMaxHip && keys.keyOfHip[hip] != kNoKey)
+            found.push_back({keys.keyOfHip[hip], n, readRecord(r)});
+        const TycWords words = wordsOf(r->tyc);
+        if (keys.mayHoldTyc(filterSlot(words))) {
+            const uint32_t key = keys.tycKeys.find(words);
+            if (key != kNoKey) found.push_back({key, n, readRecord(r)});
         }
-    };
-    std::vector<IdentifierHit> keyHits;  // query holds the key
-    // Most identifiers name one star or two; room for more is made as the pass finds them.
-    reserveWithLargePages(keyHits, queries.size() + queries.size() / 4);
-    if (queries.size() < kQueriesForTwoReaders || std::thread::hardware_concurrency() < 2) {
-        pass(0, kRecordCount, keyHits);
-    } else {
-        std::vector<IdentifierHit> secondHalf;
-        reserveWithLargePages(secondHalf, queries.size() / 2 + queries.size() / 4);
-        std::thread helper([&] { pass(kRecordCount / 2, kRecordCount, secondHalf); });
-        pass(0, kRecordCount / 2, keyHits);
-        helper.join();
-        keyHits.insert(keyHits.end(), secondHalf.begin(), secondHalf.end());
     }
+}
 
-    // The records of each key, still in record order, then each query's in query order.
-    std::vector<uint32_t> keyFirst(keyCount + 1, 0);
-    for (const IdentifierHit& h : keyHits) ++keyFirst[h.query + 1];
-    for (uint32_t k = 1; k <= keyCount; ++k) keyFirst[k] += keyFirst[k - 1];
+// The one pass over the catalogue: every record that carries a key, in record order. A long
+// batch has the records read by two threads, each over half of them; their lists follow one
+// another.
+std::vector<KeyHit> passOverRecords(const Catalog& catalog, const BatchKeys& keys, size_t queryCount) {
+    std::vector<KeyHit> hits;
+    // Most identifiers name one star or two; room for more is made as the pass finds them.
+    reserveWithLargePages(hits, queryCount + queryCount / 4);
+    if (queryCount < kQueriesForTwoReaders || std::thread::hardware_concurrency() < 2) {
+        findKeysInRecords(catalog, keys, 0, kRecordCount, hits);
+        return hits;
+    }
+    std::vector<KeyHit> secondHalf;
+    reserveWithLargePages(secondHalf, queryCount / 2 + queryCount / 4);
+    std::thread helper([&] { findKeysInRecords(catalog, keys, kRecordCount / 2, kRecordCount, secondHalf); });
+    findKeysInRecords(catalog, keys, 0, kRecordCount / 2, hits);
+    helper.join();
+    hits.insert(hits.end(), secondHalf.begin(), secondHalf.end());
+    return hits;
+}
+
+// The records of each key, still in record order, then each query's in query order.
+std::vector<IdentifierHit> hitsInQueryOrder(const std::vector<KeyHit>& keyHits, const BatchKeys& keys) {
+    std::vector<uint32_t> keyFirst(keys.keyCount + 1, 0);
+    for (const KeyHit& h : keyHits) ++keyFirst[h.key + 1];
+    for (uint32_t k = 1; k <= keys.keyCount; ++k) keyFirst[k] += keyFirst[k - 1];
     std::vector<uint32_t> hitsByKey(keyHits.size());  // positions in keyHits
     {
         std::vector<uint32_t> next(keyFirst.begin(), keyFirst.end() - 1);
-        for (uint32_t h = 0; h < keyHits.size(); ++h) hitsByKey[next[keyHits[h].query]++] = h;
+        for (uint32_t h = 0; h < keyHits.size(); ++h) hitsByKey[next[keyHits[h].key]++] = h;
     }
     size_t hitCount = 0;
-    for (uint32_t key : keyOfQuery) hitCount += keyFirst[key + 1] - keyFirst[key];
+    for (uint32_t key : keys.keyOfQuery) hitCount += keyFirst[key + 1] - keyFirst[key];
     std::vector<IdentifierHit> hits;
     reserveWithLargePages(hits, hitCount);
-    for (size_t i = 0; i < queries.size(); ++i) {
-        const uint32_t key = keyOfQuery[i];
+    for (size_t i = 0; i < keys.keyOfQuery.size(); ++i) {
+        const uint32_t key = keys.keyOfQuery[i];
         for (uint32_t k = keyFirst[key]; k < keyFirst[key + 1]; ++k) {
-            const IdentifierHit& found = keyHits[hitsByKey[k]];
+            const KeyHit& found = keyHits[hitsByKey[k]];
             hits.push_back({static_cast<uint32_t>(i), found.record, found.star});
         }
     }
     return hits;
+}
+
+}  // namespace
+
+std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
+    const BatchKeys keys = numberKeys(queries);
+    const std::vector<KeyHit> keyHits = passOverRecords(catalog, keys, queries.size());
+    return hitsInQueryOrder(keyHits, keys);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "search/identifier_query.h"
+#include "query/identifier_query.h"
 #include "search/match.h"
 
 // Every record carrying the identifier, in record order, each with separation 0. Scans the

@@ -6,7 +6,7 @@
 
 struct Match {
     uint32_t record;    // number of the matching StarRecord
-    double separation;  // arcminutes from the search centre; 0 for an identifier match
+    double separation;  // in arcminutes from the search centre; 0 for an identifier match
 };
 
 // Owned by value and moved, never copied: the copy constructor is deleted so that an

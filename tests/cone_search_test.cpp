@@ -6,12 +6,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "catalog/sky_cell.h"
 #include "search/cone_search.h"
+#include "tests/support/random_draws.h"
 #include "tests/support/sample_catalog.h"
 
 namespace {
@@ -74,9 +74,6 @@ void expectAgreement(const std::vector<Cone>& cones) {
     }
 }
 
-// Uniform in [0, 1) from the generator's raw bits, the same on every platform.
-double unit(std::mt19937_64& bits) { return static_cast<double>(bits() >> 11) * 0x1.0p-53; }
-
 // Each random cone costs the reference 2.5 million haversines; the Windows math library under
 // Wine takes four times as long as the native one, so that run checks the first 50 cones.
 #ifdef _WIN32
@@ -86,14 +83,14 @@ constexpr int kRandomCones = 200;
 #endif
 
 TEST(ConeSearch, AgreesWithAPlainTestOfEveryRecordOnRandomCones) {
-    std::mt19937_64 bits(20240611);
+    RandomDraws draws{20240611};
     std::vector<Cone> cones;
     for (int i = 0; i < kRandomCones; ++i) {
-        const double raDeg = 360 * unit(bits);
+        const double raDeg = 360 * draws.unit();
         // Mostly uniform over the sphere, one in four within 6 deg of a pole.
-        const double decDeg = i % 4 == 3 ? (i % 8 == 3 ? 1 : -1) * (90 - 6 * unit(bits))
-                                         : std::asin(2 * unit(bits) - 1) / kDegToRad;
-        cones.push_back(Cone{raDeg, decDeg, 0.01 + 4.99 * unit(bits)});
+        const double decDeg = i % 4 == 3 ? (i % 8 == 3 ? 1 : -1) * (90 - 6 * draws.unit())
+                                         : std::asin(2 * draws.unit() - 1) / kDegToRad;
+        cones.push_back(Cone{raDeg, decDeg, 0.01 + 4.99 * draws.unit()});
     }
     expectAgreement(cones);
 }
@@ -347,10 +344,10 @@ TEST(SortMatches, OrderDoesNotDependOnAppendOrder) {
     std::vector<std::vector<Match>> inputs;
     inputs.push_back(dense.entries);
     std::reverse(inputs.back().begin(), inputs.back().end());
-    std::mt19937_64 bits(7);
+    RandomDraws draws{7};
     for (int i = 0; i < 3; ++i) {
         inputs.push_back(dense.entries);
-        std::shuffle(inputs.back().begin(), inputs.back().end(), bits);
+        std::shuffle(inputs.back().begin(), inputs.back().end(), draws);
     }
     // Small lists, many equal separations, zeros of both signs.
     std::vector<Match> ties;

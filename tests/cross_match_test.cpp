@@ -11,17 +11,10 @@
 #include "search/cone_search.h"
 #include "search/cross_match.h"
 #include "search/proper_motion.h"
+#include "tests/support/random_draws.h"
 #include "tests/support/sample_catalog.h"
-#include "tools/splitmix64.h"
 
 namespace {
-
-// Seeded draws, the same on every platform.
-struct Draws {
-    uint64_t state;
-    uint64_t next() { return nextSplitMix64(state); }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
-};
 
 struct Targets {
     std::vector<double> ra, dec;
@@ -37,7 +30,7 @@ double starDec(const Catalog& c, uint32_t n) { return static_cast<double>(c.reco
 // Targets of every kind: beside stars (within 1.5 radii), spread over the sphere, on RA 0 and
 // 360, on the poles, and exactly on a star.
 Targets mixedTargets(const Catalog& catalog, double radiusDeg, int count, uint64_t seed) {
-    Draws draws{seed};
+    RandomDraws draws{seed};
     Targets t;
     for (int i = 0; i < count; ++i) {
         if (i % 2 == 0) {
@@ -173,7 +166,7 @@ TEST(CrossMatchTest, AtAnotherEpochPairsAreThoseOfEveryCarriedStar) {
     }
     ASSERT_GT(fastest.size(), 20u);
     Targets t;
-    Draws draws{99};
+    RandomDraws draws{99};
     for (size_t k = 0; k < 40; ++k) {
         const uint32_t n = fastest[draws.next() % fastest.size()];
         t.add(carried[n].raDeg, std::clamp(carried[n].decDeg + (draws.unit() - 0.5) * 20 / 3600, -90.0, 90.0));

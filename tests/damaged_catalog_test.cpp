@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "present/value_format.h"
+#include "query/identifier_query.h"
 #include "search/cone_search.h"
 #include "search/identifier_lookup.h"
-#include "search/identifier_query.h"
+#include "tests/support/random_draws.h"
 #include "tests/support/shown_results.h"
-#include "tools/splitmix64.h"
 
 namespace {
 
@@ -35,14 +35,14 @@ const std::vector<unsigned char>& damagedBlob() {
             uint32_t entry = static_cast<uint32_t>(uint64_t{kRecordCount} * c / kCellCount);
             std::memcpy(bytes.data() + 4 * c, &entry, 4);
         }
-        uint64_t state = 2026;
+        RandomDraws draws{2026};
         for (size_t at = kIndexBytes; at + 8 <= bytes.size(); at += 8) {
-            uint64_t v = nextSplitMix64(state);
+            uint64_t v = draws.next();
             std::memcpy(bytes.data() + at, &v, 8);
         }
         for (uint32_t n = 0; n < kRecordCount; n += 4) {
             unsigned char* r = bytes.data() + kIndexBytes + size_t{n} * kRecordBytes;
-            const uint64_t pick = nextSplitMix64(state);
+            const uint64_t pick = draws.next();
             std::memcpy(r + offsetof(StarRecord, raE8), &kOddPositions[pick % std::size(kOddPositions)], 8);
             std::memcpy(r + offsetof(StarRecord, decE8), &kOddPositions[(pick >> 8) % std::size(kOddPositions)], 8);
             for (size_t field = 0; field < 4; ++field)

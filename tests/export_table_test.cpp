@@ -7,9 +7,9 @@
 
 #include "present/decimal_separator.h"
 #include "present/export_table.h"
+#include "query/identifier_query.h"
 #include "search/cone_search.h"
 #include "search/identifier_lookup.h"
-#include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
 #include "tests/support/separator_scope.h"
 #include "tests/support/shown_results.h"

@@ -12,7 +12,8 @@
 
 #include "catalog/star_record.h"
 #include "present/value_format.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "tests/support/random_draws.h"
 #include "tests/support/sample_catalog.h"
 
 namespace {
@@ -49,12 +50,12 @@ TEST(ExportNumber, IsTheGeneralFixedPointConversion) {
             values.insert(values.end(), {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1e9)});
         }
     }
-    uint64_t state = 12345;  // values over many magnitudes
+    RandomDraws draws{12345};  // values over many magnitudes
     for (int i = 0; i < 200000; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const double mantissa = static_cast<double>(state >> 11) * 0x1p-53;
-        const int exponent = static_cast<int>(state % 40) - 20;
-        values.push_back((state & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+        const uint64_t draw = draws.next();
+        const double mantissa = static_cast<double>(draw >> 11) * 0x1p-53;
+        const int exponent = static_cast<int>(draw % 40) - 20;
+        values.push_back((draw & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
     }
     for (double v : values)
         for (int d = 0; d <= 8; ++d) ASSERT_EQ(exportNumber(v, d), toCharsFixed(v, d)) << v << " with " << d << " decimals";
@@ -66,15 +67,17 @@ TEST(ExportValue, EveryRecordOfTheSampleSkyReadsAsFormatCellGivesIt) {
     const Catalog& catalog = sampleCatalog();
     MatchList one;
     one.entries.push_back(Match{0, 0});
-    const uint32_t kinds[] = {TycColumn, HipColumn, RaColumn, DecColumn, BtColumn, VtColumn, PmRaColumn, PmDecColumn};
+    const ResultColumn columns[] = {ResultColumn::Tyc, ResultColumn::Hip, ResultColumn::Ra,   ResultColumn::Dec,
+                                    ResultColumn::Bt,  ResultColumn::Vt,  ResultColumn::PmRa, ResultColumn::PmDec};
     std::string bytes;
     for (uint32_t n = 0; n < kRecordCount; ++n) {
         one.entries[0].record = n;
         const ResultRows rows{catalog.records, &one, SearchMode::Identifier};
         const StarRecord record = readRecord(catalog.records + n);
-        for (uint32_t kind : kinds) {
+        for (ResultColumn column : columns) {
+            const uint32_t kind = static_cast<uint32_t>(column);
             bytes.clear();
-            appendExportValue(bytes, record, kind);
+            appendExportValue(bytes, record, column);
             ASSERT_EQ(bytes, narrow(formatCell(rows, 0, kind, FormatMode::Export))) << "record " << n << ", kind " << kind;
         }
         // The identifier as "%d %d %d" reads the 12 bytes.
@@ -83,7 +86,7 @@ TEST(ExportValue, EveryRecordOfTheSampleSkyReadsAsFormatCellGivesIt) {
         int parts[3];
         ASSERT_EQ(std::sscanf(tyc, "%d %d %d", &parts[0], &parts[1], &parts[2]), 3) << n;
         bytes.clear();
-        appendExportValue(bytes, record, TycColumn);
+        appendExportValue(bytes, record, ResultColumn::Tyc);
         ASSERT_EQ(bytes, "TYC " + std::to_string(parts[0]) + "-" + std::to_string(parts[1]) + "-" +
                              std::to_string(parts[2])) << n;
         // And the positions as the general conversion writes them.
@@ -98,7 +101,7 @@ TEST(ExportValue, DamagedIdentifierBytesGiveTheDash) {
     StarRecord record{};
     std::memcpy(record.tyc, "abcd efghi j", 12);
     std::string bytes;
-    appendExportValue(bytes, record, TycColumn);
+    appendExportValue(bytes, record, ResultColumn::Tyc);
     EXPECT_EQ(bytes, "\xE2\x80\x94");
 }
 
@@ -109,18 +112,18 @@ namespace {
 // Table values read through the quick exact path give the correctly rounded value from_chars
 // gives, for numbers with up to 15 digits and beyond.
 TEST(TableNumber, IsTheCorrectlyRoundedValue) {
-    uint64_t state = 987654321;
+    RandomDraws draws{987654321};
     for (int i = 0; i < 300000; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const int digitCount = 1 + static_cast<int>(state >> 59) % 18;  // 1 to 18 digits
+        const uint64_t draw = draws.next();
+        const int digitCount = 1 + static_cast<int>(draw >> 59) % 18;  // 1 to 18 digits
         std::string text;
-        uint64_t bits = state;
+        uint64_t bits = draw;
         for (int d = 0; d < digitCount; ++d) {
             text += static_cast<char>('0' + bits % 10);
             bits /= 10;
-            if (bits == 0) bits = state >> 7;
+            if (bits == 0) bits = draw >> 7;
         }
-        const size_t point = static_cast<size_t>(state >> 40) % (text.size() + 1);
+        const size_t point = static_cast<size_t>(draw >> 40) % (text.size() + 1);
         if (point < text.size()) text.insert(point, ".");
         double expected = 0;
         const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), expected);

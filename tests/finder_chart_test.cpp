@@ -5,7 +5,6 @@
 #include <cmath>
 #include <charconv>
 #include <cstring>
-#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
 #include "search/proper_motion.h"
+#include "tests/support/random_draws.h"
 
 namespace {
 
@@ -207,10 +207,9 @@ TEST(ChartScale, BrighterStarsGetBiggerDiscsAndTheLegendSpansTheScale) {
 }
 
 TEST(SvgText, CoordinatesWithTwoDecimalsAgreeWithTheGeneralConversion) {
-    std::mt19937_64 bits(7);
-    std::uniform_real_distribution<double> coordinate(-50, 1000);
+    RandomDraws draws{7};
     std::vector<double> values = {0, 0.004, -0.004, 0.5, -3.5, 399.995, 12.3449, 1e12, -2.5e13};
-    for (int i = 0; i < 100000; ++i) values.push_back(coordinate(bits));
+    for (int i = 0; i < 100000; ++i) values.push_back(draws.between(-50, 1000));
     for (double v : values) {
         std::string quick;
         appendHundredths(quick, v);

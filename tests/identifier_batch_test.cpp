@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/identifier_lookup.h"
+#include "tests/support/random_draws.h"
 #include "tests/support/sample_catalog.h"
 
 namespace {
@@ -60,10 +61,9 @@ TEST(IdentifierBatchTest, ALongBatchGetsEveryRecordOfEachQuery) {
     }
     std::vector<IdQuery> batch;
     std::vector<std::vector<uint32_t>> expected;
-    uint64_t state = 5;
+    RandomDraws draws{5};
     for (int i = 0; i < 4000; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        const uint32_t n = static_cast<uint32_t>((state >> 33) % kRecordCount);
+        const uint32_t n = static_cast<uint32_t>(draws.next() % kRecordCount);
         const StarRecord& r = catalog.records[n];
         IdQuery q;
         if (i % 3 == 2 && r.hip != 0) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "query/field_text.h"
+#include "query/identifier_query.h"
 #include "search/identifier_lookup.h"
-#include "search/field_text.h"
-#include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
 
 using namespace std::string_view_literals;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "present/field_messages.h"
-#include "search/field_text.h"
-#include "search/search_query.h"
+#include "query/field_text.h"
+#include "query/search_query.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "search/cone_search.h"
 #include "search/star_distances.h"
+#include "tests/support/random_draws.h"
 
 // Four-lane vectors are passed between inlined functions only (see sky_trig.h).
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -107,17 +107,16 @@ TEST(SkyTrig, BeyondTheExactReductionTheAnswerIsNaN) {
 // glibc's long double functions carry 64 bits, enough to measure our error to 1/2000 ulp.
 // (The Windows runtime's x87 sine is not that accurate near multiples of pi.)
 TEST(SkyTrig, WithinOneUlpOfLongDoubleEverywhereASearchReaches) {
-    std::mt19937_64 bits(11);
-    std::uniform_real_distribution<double> anyAngle(-7, 7), small(-0.05, 0.05);
+    RandomDraws draws{11};
     std::vector<double> xs;
-    for (int i = 0; i < 1000000; ++i) xs.push_back(anyAngle(bits));
-    for (int i = 0; i < 300000; ++i) xs.push_back(small(bits));
+    for (int i = 0; i < 1000000; ++i) xs.push_back(draws.between(-7, 7));
+    for (int i = 0; i < 300000; ++i) xs.push_back(draws.between(-0.05, 0.05));
     for (double centre : {M_PI / 2, -M_PI / 2, M_PI, -M_PI, M_PI / 4, 0.785}) {
         double up = centre, down = centre;
         for (int i = 0; i < 20000; ++i) xs.push_back(up = std::nextafter(up, 10)), xs.push_back(down = std::nextafter(down, -10));
     }
-    std::uniform_real_distribution<double> farExponent(std::log(1e5), std::log(0x1p32));
-    for (int i = 0; i < 200000; ++i) xs.push_back((i % 2 ? -1 : 1) * std::exp(farExponent(bits)));  // damaged positions
+    for (int i = 0; i < 200000; ++i)  // damaged positions
+        xs.push_back((i % 2 ? -1 : 1) * std::exp(draws.between(std::log(1e5), std::log(0x1p32))));
     for (int64_t e8 = 9000000000 - 100000; e8 <= 9000000000; ++e8) {  // declinations near the poles
         xs.push_back(static_cast<double>(e8) * kE8ToDeg * kDegToRad);
         xs.push_back(-static_cast<double>(e8) * kE8ToDeg * kDegToRad);
@@ -131,10 +130,9 @@ TEST(SkyTrig, WithinOneUlpOfLongDoubleEverywhereASearchReaches) {
     EXPECT_LT(worstCos, 1.0);
 
     // asin over [-1, 1], densely where a search takes it (below sin 2.5 deg) and by 0.5.
-    std::uniform_real_distribution<double> anySine(-1, 1), searchSine(0, 0.0437);
     double worstAsin = 0;
     auto measureAsin = [&](double x) { worstAsin = std::max(worstAsin, ulpsApart(skyAsin(x), asinl(x))); };
-    for (int i = 0; i < 500000; ++i) measureAsin(anySine(bits)), measureAsin(searchSine(bits));
+    for (int i = 0; i < 500000; ++i) measureAsin(draws.between(-1, 1)), measureAsin(draws.between(0, 0.0437));
     for (double x = 0.5, y = 0.5, i = 0; i < 20000; ++i) measureAsin(x = std::nextafter(x, 0)), measureAsin(y = std::nextafter(y, 1));
     EXPECT_LT(worstAsin, 1.0);
 }
@@ -143,12 +141,11 @@ TEST(SkyTrig, WithinOneUlpOfLongDoubleEverywhereASearchReaches) {
 // Random lanes with every quadrant mixed in, a few beyond the reduction or not numbers.
 template <class D>
 std::vector<D> mixedVectors(uint64_t seed) {
-    std::mt19937_64 bits(seed);
-    std::uniform_real_distribution<double> anyAngle(-7, 7), small(-0.7, 0.7);
+    RandomDraws draws{seed};
     std::vector<D> vectors;
     for (int i = 0; i < 20000; ++i) {
         D v;
-        for (int l = 0; l < skytrig::kLanes<D>; ++l) v[l] = (i % 3 == 0) ? small(bits) : anyAngle(bits);
+        for (int l = 0; l < skytrig::kLanes<D>; ++l) v[l] = (i % 3 == 0) ? draws.between(-0.7, 0.7) : draws.between(-7, 7);
         if (i % 97 == 0) v[i % skytrig::kLanes<D>] = (i % 2) ? 2e6 : std::numeric_limits<double>::quiet_NaN();
         vectors.push_back(v);
     }
@@ -184,8 +181,7 @@ TEST(SkyTrig, EveryLaneHasTheBitsOfTheScalarCall) {
 TEST(StarDistances, EveryWidthGivesTheBitsOfTheScalarFunctions) {
     std::vector<VectorWidth> widths = {VectorWidth::Two};
     if (widestVectors() == VectorWidth::Four) widths.push_back(VectorWidth::Four);
-    std::mt19937_64 bits(7);
-    std::uniform_real_distribution<double> ra(0, 360), dec(-90, 90), near(-6, 6);
+    RandomDraws draws{7};
     const std::pair<double, double> centres[] = {{0, 90}, {123, -90}, {0, 0}, {360, 12.5}, {359.9, -45}, {180, 44.99}};
     for (const auto& [centreRa, centreDec] : centres) {
         const ConeCentre centre = makeConeCentre(centreRa, centreDec);
@@ -193,8 +189,9 @@ TEST(StarDistances, EveryWidthGivesTheBitsOfTheScalarFunctions) {
             std::vector<double> raDeg, decDeg;
             for (size_t i = 0; i < count; ++i) {
                 const bool nearCentre = i % 2 == 0;
-                raDeg.push_back(nearCentre ? std::fmod(centreRa + near(bits) + 360, 360) : ra(bits));
-                decDeg.push_back(nearCentre ? std::clamp(centreDec + near(bits), -90.0, 90.0) : dec(bits));
+                raDeg.push_back(nearCentre ? std::fmod(centreRa + draws.between(-6, 6) + 360, 360) : draws.between(0, 360));
+                decDeg.push_back(nearCentre ? std::clamp(centreDec + draws.between(-6, 6), -90.0, 90.0)
+                                            : draws.between(-90, 90));
             }
             for (VectorWidth width : widths) {
                 std::vector<double> h(count), separation(count);

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "catalog/sky_cell.h"
 #include "search/star_windows.h"
+#include "tests/support/random_draws.h"
 
 namespace {
 
@@ -22,15 +22,14 @@ StarRecord recordAt(int64_t raE8, int64_t decE8) {
 // Records all over the sky and near the windows' edges, every tenth with a value no valid
 // record holds.
 std::vector<StarRecord> mixedRecords() {
-    std::mt19937_64 bits(17);
-    std::uniform_int_distribution<int64_t> ra(0, kFullCircleE8 - 1), dec(-kNinetyDegE8, kNinetyDegE8),
-        nearEdge(-3, 3);
+    RandomDraws draws{17};
+    auto nearEdge = [&] { return draws.integerBetween(-3, 3); };
     const int64_t damaged[] = {INT64_MIN, INT64_MAX, -1, kFullCircleE8, kFullCircleE8 + 5, -kFullCircleE8};
     std::vector<StarRecord> records;
     for (int i = 0; i < 2000; ++i) {
-        int64_t r = ra(bits), d = dec(bits);
-        if (i % 3 == 0) d = 1'000'000'000 + nearEdge(bits) + (i % 2 ? 300'000'000 : -300'000'000);  // 10 +- 3 deg
-        if (i % 5 == 0) r = (i % 2 ? 35'000'000'000 : 1'000'000'000) + nearEdge(bits);            // 350 and 10 deg
+        int64_t r = draws.integerBetween(0, kFullCircleE8 - 1), d = draws.integerBetween(-kNinetyDegE8, kNinetyDegE8);
+        if (i % 3 == 0) d = 1'000'000'000 + nearEdge() + (i % 2 ? 300'000'000 : -300'000'000);  // 10 +- 3 deg
+        if (i % 5 == 0) r = (i % 2 ? 35'000'000'000 : 1'000'000'000) + nearEdge();            // 350 and 10 deg
         if (i % 10 == 0) (i % 20 ? r : d) = damaged[(i / 10) % 6];
         records.push_back(recordAt(r, d));
     }

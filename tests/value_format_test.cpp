@@ -11,8 +11,8 @@
 
 #include "present/decimal_separator.h"
 #include "present/value_format.h"
+#include "query/identifier_query.h"
 #include "search/identifier_lookup.h"
-#include "search/identifier_query.h"
 #include "tests/support/sample_catalog.h"
 #include "tests/support/separator_scope.h"
 #include "tests/support/shown_results.h"

@@ -2,11 +2,10 @@
 #include "tools/catalog_assembly.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+#include <optional>
+#include <string_view>
 
+#include "catalog/output_file.h"
 #include "catalog/sky_cell.h"
 
 namespace {
@@ -34,31 +33,12 @@ bool writeCatalogBlob(const std::string& path, const std::vector<uint32_t>& inde
                       const std::vector<StarRecord>& records, std::string& error) {
     // Only a regular file is ever replaced: renaming over a device such as /dev/full or over
     // a folder would destroy it (or fail only after all the work).
-    std::error_code statusError;
-    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        error = path + " exists and is not a regular file";
-        return false;
-    }
-    const std::string temporary = path + ".part";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    bool written = std::fwrite(index.data(), sizeof(uint32_t), index.size(), out) == index.size() &&
-                   std::fwrite(records.data(), sizeof(StarRecord), records.size(), out) == records.size();
-    // fclose flushes: a full disk may only show here.
-    bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::optional<OutputFile> out = openOutputFile(path, NonRegularName::Refuse, error);
+    if (!out) return false;
+    writeOutputBytes(*out, std::string_view(reinterpret_cast<const char*>(index.data()), index.size() * sizeof(uint32_t)));
+    writeOutputBytes(*out, std::string_view(reinterpret_cast<const char*>(records.data()),
+                                            records.size() * sizeof(StarRecord)));
+    if (commitOutputFile(*out)) return true;
+    error = out->error;
+    return false;
 }

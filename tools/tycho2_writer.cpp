@@ -4,15 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <utility>
 
+#include "catalog/output_file.h"
 #include "tools/tycho2_files.h"
 #include "tools/tycho2_record.h"
 
@@ -68,38 +66,36 @@ struct LineBuilder {
 
 bool isAbsent(float value) { return value != value; }
 
+// text as gzip: zlib's gzip stream at level 6, whose header carries no file name and a zero
+// time stamp.
+bool gzipText(const std::string& text, std::string& gzip, std::string& error) {
+    z_stream stream{};
+    if (text.size() > (uInt{1} << 31)) {  // one file of the catalogue is some 26 MB
+        error = "cannot compress more than 2 GiB in one go";
+        return false;
+    }
+    if (deflateInit2(&stream, 6, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        error = "cannot start the gzip compression";
+        return false;
+    }
+    gzip.resize(deflateBound(&stream, text.size()));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(gzip.data());
+    stream.avail_out = static_cast<uInt>(gzip.size());
+    const bool ended = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    gzip.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (!ended) error = "cannot compress the text with gzip";
+    return ended;
+}
+
+// Writes the file whole or not at all; a name that holds no regular file is left alone.
 bool writeFileAtomically(const fs::path& path, const std::string& text, bool gzip,
                          std::string& error) {
-    const std::string temporary = path.string() + ".part";
-    bool ok;
-    if (gzip) {
-        // zlib's gzip header carries no file name and a zero time stamp.
-        gzFile out = gzopen(temporary.c_str(), "wb6");
-        ok = out != nullptr;
-        for (size_t at = 0; ok && at < text.size();) {
-            unsigned piece = static_cast<unsigned>(std::min<size_t>(text.size() - at, 1u << 24));
-            ok = gzwrite(out, text.data() + at, piece) == static_cast<int>(piece);
-            at += piece;
-        }
-        if (out != nullptr) ok = gzclose_w(out) == Z_OK && ok;
-    } else {
-        std::FILE* out = std::fopen(temporary.c_str(), "wb");
-        ok = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        if (out != nullptr) ok = std::fclose(out) == 0 && ok;
-    }
-    if (!ok) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    std::error_code renameError;
-    fs::rename(temporary, path, renameError);
-    if (renameError) {
-        error = "cannot rename " + temporary + ": " + renameError.message();
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string compressed;
+    if (gzip && !gzipText(text, compressed, error)) return false;
+    return writeWholeFile(path, gzip ? compressed : text, NonRegularName::Refuse, error);
 }
 
 }  // namespace

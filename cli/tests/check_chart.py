@@ -16,13 +16,14 @@ when EXE is the Windows one) and wants the same bytes.
 """
 
 import argparse
+import glob
 import math
 import os
-import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
-import zlib
+
+from PIL import Image
 
 SVG = "{http://www.w3.org/2000/svg}"
 WIDTH, HEIGHT = 800, 930
@@ -158,15 +159,31 @@ def line_ends(element):
     return [float(element.get(k)) for k in ("x1", "y1", "x2", "y2")]
 
 
+def map_frame(root):
+    """The map's frame as the chart draws it, the rectangle of group "field": left, top, right,
+    bottom."""
+    rect = group(root, "field").find(SVG + "rect")
+    if rect is None:
+        fail("no frame rectangle in group field")
+        return (0.0, 0.0, float(WIDTH), float(HEIGHT))
+    x, y, w, h = (float(rect.get(k)) for k in ("x", "y", "width", "height"))
+    return (x, y, x + w, y + h)
+
+
 def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, dark):
     root = ET.fromstring(svg_bytes)
     if root.tag != SVG + "svg" or root.get("version") != "1.1":
         fail("not an SVG 1.1 document: %s %s" % (root.tag, root.get("version")))
     if (root.get("width"), root.get("height"), root.get("viewBox")) != (str(WIDTH), str(HEIGHT), "0 0 %d %d" % (WIDTH, HEIGHT)):
         fail("size %s x %s, viewBox %s" % (root.get("width"), root.get("height"), root.get("viewBox")))
+    frame = map_frame(root)
+    if not (0 <= frame[0] < frame[2] <= WIDTH and 0 <= frame[1] < frame[3] <= HEIGHT):
+        fail("the map's frame %s does not lie on the %d x %d chart" % (frame, WIDTH, HEIGHT))
 
     circle = root.find(".//%scircle[@id='search-circle']" % SVG)
     cx, cy, big_r = (float(circle.get(k)) for k in ("cx", "cy", "r"))
+    if not (frame[0] <= cx - big_r and cx + big_r <= frame[2] and frame[1] <= cy - big_r and cy + big_r <= frame[3]):
+        fail("the search circle (%.2f, %.2f, r %.2f) leaves the map's frame %s" % (cx, cy, big_r, frame))
     scale = big_r / math.tan(math.radians(radius_deg))  # chart units per unit of the plane
     ra0, dec0 = math.radians(ra0_deg), math.radians(dec0_deg)
     years = (epoch - 2000.0) if epoch is not None else 0.0
@@ -230,8 +247,8 @@ def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, d
             fail("label %r stands %.1f from its star's edge" % (element.text, gap))
         if boxes_overlap(box, cross_box):
             fail("label %r overlaps the centre cross" % element.text)
-        if not (20 <= box[0] and box[2] <= 780 and 70 <= box[1] and box[3] <= 830):
-            fail("label %r leaves the map: %s" % (element.text, box))
+        if not (frame[0] <= box[0] and box[2] <= frame[2] and frame[1] <= box[1] and box[3] <= frame[3]):
+            fail("label %r leaves the map %s: %s" % (element.text, frame, box))
         for other_text, other in boxes:
             if boxes_overlap(box, other):
                 fail("labels %r and %r overlap" % (element.text, other_text))
@@ -287,57 +304,17 @@ def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, d
     return {"discs": discs, "worst": worst, "east": east_seen, "west": west_seen, "root": root, "rows": rows}
 
 
-def read_png(path):
-    """Width, height, bytes per pixel and rows of an 8-bit RGB or RGBA non-interlaced PNG (what
-    rsvg-convert writes)."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        chunk = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", chunk)
-        elif kind == b"IDAT":
-            idat += chunk
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and colour in (2, 6) and interlace == 0, "unexpected PNG format %s" % (header,)
-    bpp = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, previous, at = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - bpp] if i >= bpp else 0
-            up = previous[i]
-            up_left = previous[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 255
-        rows.append(line)
-        previous = line
-    return width, height, bpp, rows
-
-
 def check_rendering(svg_path, png_path, chart, dark):
     subprocess.run(["rsvg-convert", "--format=png", "--output", png_path, svg_path], check=True)
-    width, height, bpp, rows = read_png(png_path)
+    with Image.open(png_path) as png:
+        picture = png.convert("RGB")
+    width, height = picture.size
     if (width, height) != (WIDTH, HEIGHT):
         fail("rendered %d x %d, expected %d x %d" % (width, height, WIDTH, HEIGHT))
         return
 
     def pixel(x, y):
-        return tuple(rows[int(y)][int(x) * bpp:int(x) * bpp + 3])
+        return picture.getpixel((int(x), int(y)))
 
     def is_ink(rgb):
         # Black on white, or red on black.
@@ -346,7 +323,7 @@ def check_rendering(svg_path, png_path, chart, dark):
     background = (0, 0, 0) if dark else (255, 255, 255)
     if pixel(3, 3) != background or pixel(WIDTH - 3, HEIGHT - 3) != background:
         fail("the corners are not the background colour: %s %s" % (pixel(3, 3), pixel(WIDTH - 3, HEIGHT - 3)))
-    ink = sum(1 for r in rows for i in range(0, len(r), bpp) if is_ink(tuple(r[i:i + 3])))
+    ink = sum(1 for rgb in picture.getdata() if is_ink(rgb))
     if ink < 2000:
         fail("only %d pixels of ink: the picture is nearly blank" % ink)
     # The centre of every disc of radius 2 or more is ink, unless a label (with its halo) was
@@ -434,8 +411,9 @@ def main():
             fail("chart --output printed %d bytes" % len(printed))
         if not os.path.exists(file_path) or open(file_path, "rb").read() != svg:
             fail("the file of --output differs from the chart on standard output")
-        if os.path.exists(file_path + ".part"):
-            fail("chart --output left %s.part behind" % file_path)
+        left_behind = glob.glob(glob.escape(file_path) + "*.part")
+        if left_behind:
+            fail("chart --output left %s behind" % ", ".join(left_behind))
     if args.same_as:
         if not os.path.exists(args.same_as):
             print("CHART-TEST-SKIPPED: no native program at %s to compare with" % args.same_as)

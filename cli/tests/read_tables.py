@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The tables malvoran-cli writes, read back by the readers astronomers use: astropy's
 Table.read for tsv, csv, ecsv and votable, and STILTS tpipe for csv and votable. Checks the
-column names, types, units, nulls and a few values of an xmatch, a cone and an id --batch table.
+column names, types, units, nulls, citation and a few values of an xmatch, a cone and an id
+--batch table, and prints how many checks ran over how many tables.
 
     read_tables.py MALVORAN_CLI INPUT_FOLDER WORK_FOLDER
 """
@@ -14,9 +15,13 @@ import warnings
 from astropy.table import Table
 
 failures = []
+checks_run = 0
+tables_read = []
 
 
 def check(condition, what):
+    global checks_run
+    checks_run += 1
     if not condition:
         failures.append(what)
 
@@ -47,9 +52,22 @@ def is_null(column, row):
 
 def read_with_astropy(path, fmt):
     # Any warning of a reader about the table is a fault of the table.
+    tables_read.append(f"astropy {os.path.basename(path)}")
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         return Table.read(path, format=ASTROPY_FORMAT[fmt])
+
+
+CITATION_CODE = "2000A&A...355L..27H"  # the catalogue's bibcode, which every citation holds
+
+
+def votable_citation(path):
+    """The value of the citation INFO of the VOTable's resource, as astropy's parser reads it."""
+    from astropy.io.votable import parse
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        resource = parse(path).resources[0]
+    return next((info.value for info in resource.infos if info.name == "citation"), "")
 
 
 for fmt in ["tsv", "csv", "ecsv", "votable"]:
@@ -72,7 +90,12 @@ for fmt in ["tsv", "csv", "ecsv", "votable"]:
         for name, unit in UNITS.items():
             if name in t.colnames:
                 check(str(t[name].unit) == unit, f"{label}: unit of {name} is {t[name].unit}")
-        check("Tycho-2" in str(t.meta) or fmt == "votable", f"{label}: citation in {t.meta}")
+    # The citation: in the ECSV header's meta, in the VOTable as its resource's INFO.
+    if fmt == "ecsv":
+        check(CITATION_CODE in t.meta.get("citation", ""), f"{label}: citation in {t.meta}")
+    if fmt == "votable":
+        citation = votable_citation(os.path.join(work, "xmatch.votable"))
+        check(CITATION_CODE in citation, f"{label}: citation INFO {citation!r}")
 
     # cone and id --batch tables: the export's columns, the query first in a batch.
     t = read_with_astropy(write_table("cone", fmt, ["cone", "314.5812", "-78.2035", "0.01"]), fmt)
@@ -85,7 +108,13 @@ for fmt in ["tsv", "csv", "ecsv", "votable"]:
     label = f"astropy, id --batch {fmt}"
     check(t.colnames == ["Query"] + EXPORT_COLUMNS, f"{label}: columns {t.colnames}")
     check(str(t["Query"][1]) == "HIP 103542" and t["HIP"][1] == 103542, f"{label}: row 1")
-    check(is_null(t["TYC"], 5) or str(t["TYC"][5]) == "", f"{label}: TYC 1-1-1 has no star")
+    # The query no star carries: its star columns are nulls. A VOTable has no null of a text cell
+    # but the empty one, which astropy reads as the empty string (STILTS as a null, below).
+    if fmt == "votable":
+        check(not is_null(t["TYC"], 5) and str(t["TYC"][5]) == "", f"{label}: TYC 1-1-1 has no star: {t['TYC'][5]!r}")
+    else:
+        check(is_null(t["TYC"], 5), f"{label}: TYC 1-1-1 has no star, yet TYC reads {t['TYC'][5]!r}")
+    check(all(is_null(t[c], 5) for c in EXPORT_COLUMNS[1:]), f"{label}: TYC 1-1-1's other star columns not null")
     check(all(is_null(t["Separation_arcmin"], r) for r in range(len(t))), f"{label}: separations null")
 
 # Text beyond ASCII: a unicodeChar column in votable, read back as written.
@@ -108,6 +137,7 @@ check(fields["RA_ICRS_deg"].ucd == "pos.eq.ra;meta.main" and fields["HIP"].datat
 # STILTS reads csv and votable: types, units and the nulls.
 for fmt in ["csv", "votable"]:
     path = os.path.join(work, f"xmatch.{fmt}")
+    tables_read.append(f"STILTS {os.path.basename(path)}")
     meta = subprocess.run(["stilts", "tpipe", f"in={path}", f"ifmt={fmt}", "omode=meta"], capture_output=True,
                           text=True)
     check(meta.returncode == 0, f"STILTS {fmt}: {meta.stderr}")
@@ -125,8 +155,15 @@ for fmt in ["csv", "votable"]:
     check(rows[:4] == ["name,TYC,HIP,BT_mag", "rec0,TYC 9502-209-1,1007,7.283", "trio,TYC 9325-1020-1,103542,8.902",
                        "nulls,TYC 9227-1028-1,,"], f"{label}: values {rows[:4]}")
     check(rows[-1] == "empty sky,,,", f"{label}: the target without a star {rows[-1:]}")
+    # Nulls as STILTS sees them: the text and number cells of the target without a star.
+    nulls = subprocess.run(["stilts", "tpipe", f"in={path}", f"ifmt={fmt}", "cmd=keepcols 'name TYC HIP BT_mag'",
+                            "cmd=addcol tyc_null NULL_TYC", "cmd=addcol hip_null NULL_HIP", "ofmt=csv"],
+                           capture_output=True, text=True).stdout.splitlines()
+    check(nulls[1:2] == ["rec0,TYC 9502-209-1,1007,7.283,false,false"] and nulls[-1:] == ["empty sky,,,,true,true"],
+          f"{label}: nulls {nulls[1:2]} ... {nulls[-1:]}")
 
 for failure in failures:
     print("FAILED:", failure)
-print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
+print(f"{checks_run} checks over {len(tables_read)} tables read ({', '.join(tables_read)}): "
+      f"{checks_run - len(failures)} held, {len(failures)} failed")
 sys.exit(1 if failures else 0)

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/file_mapping.h"
+#include "catalog/file_mapping.h"
 
 BlobBytes sampleBlob() {
     // Mapped once and kept for the life of the test process, like the embedded blob.

@@ -1,11 +1,10 @@
 // Reading a whole input: mapped when it is a regular file, read to its end otherwise.
-#include "cli/input_text.h"
+#include "table/input_text.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "cli/file_mapping.h"
-#include "cli/utf8.h"
+#include "catalog/file_mapping.h"
 
 namespace {
 
@@ -18,30 +17,32 @@ bool readStream(std::FILE* in, std::string& bytes) {
 
 }  // namespace
 
-std::optional<InputText> readInputText(const CliArgument* operand, std::FILE* in, std::string& reason) {
+std::optional<InputText> readInputStream(std::FILE* in, std::string& reason) {
     InputText input;
-    if (operand == nullptr || operand->text == L"-") {
-        input.name = "<stdin>";
-        if (!readStream(in, input.owned)) {
-            reason = "cannot read standard input";
-            return std::nullopt;
-        }
-        return input;
+    input.name = "<stdin>";
+    if (!readStream(in, input.owned)) {
+        reason = "cannot read standard input";
+        return std::nullopt;
     }
-    input.name = toUtf8(operand->text);
+    return input;
+}
+
+std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason) {
+    InputText input;
+    input.name = std::move(name);
     std::error_code error;
-    if (std::filesystem::is_directory(operand->path, error)) {
+    if (std::filesystem::is_directory(path, error)) {
         reason = "cannot read " + input.name + ": it is a folder";
         return std::nullopt;
     }
-    if (std::filesystem::is_regular_file(operand->path, error)) {
-        if (std::optional<BlobBytes> mapped = mapFileReadOnly(operand->path)) {
+    if (std::filesystem::is_regular_file(path, error)) {
+        if (std::optional<BlobBytes> mapped = mapFileReadOnly(path)) {
             input.mapped = std::string_view(reinterpret_cast<const char*>(mapped->data), mapped->size);
             input.isMapped = true;
             return input;
         }
     }
-    std::ifstream file(operand->path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         reason = "cannot read " + input.name;
         return std::nullopt;

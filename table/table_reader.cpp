@@ -1,14 +1,14 @@
 // Reading CSV and TSV tables of targets: records, fields, the RA and Dec columns and their
 // values.
-#include "cli/table_reader.h"
+#include "table/table_reader.h"
 
 #include <algorithm>
 #include <limits>
 #include <thread>
 
-#include "search/field_text.h"
+#include "query/field_text.h"
+#include "query/search_query.h"
 #include "search/large_pages.h"
-#include "search/search_query.h"
 
 const std::string_view kRaColumnNames[6] = {"ra", "ra_deg", "raj2000", "ra_icrs", "radeg", "_raj2000"};
 const std::string_view kDecColumnNames[10] = {"dec",     "dec_deg", "decj2000", "dej2000", "dec_icrs",
@@ -203,11 +203,11 @@ namespace {
 
 constexpr size_t kBytesForTwoReaders = 1 << 20;
 
-// Reads and checks the rows of text from `from` on (the header read already in `layout`) into
-// the lists of `rows`. False with the first problem.
-// `room` rows are reserved at once, so the lists never move while they grow.
-bool readRows(std::string_view text, size_t from, uint64_t line, const TargetTable& layout, TargetTable& rows,
-              TableProblem& problem, size_t room) {
+// Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
+// `rows`. False with the first problem. `room` rows are reserved at once, so the lists never
+// move while they grow.
+bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
+                  TableProblem& problem, size_t room) {
     TableScan scan{text, layout.delimiter, from, line};
     reserveWithLargePages(rows.rowStart, room);
     reserveWithLargePages(rows.raDeg, room);
@@ -252,16 +252,56 @@ bool readRows(std::string_view text, size_t from, uint64_t line, const TargetTab
     }
 }
 
+size_t lineEndsIn(std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')); }
+
+// The rows of a long table read in two halves at once, the text split after the line end at
+// splitAfter (counted from the body's start); the first problem is the first half's, if it has
+// one.
+std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const TableLayout& layout, size_t splitAfter,
+                                              TableProblem& problem) {
+    const std::string_view body = text.substr(layout.bodyStart);
+    const size_t split = layout.bodyStart + splitAfter + 1;
+    // The first half's lists take the second half's rows too, so they get room for both.
+    const size_t firstHalfRows = lineEndsIn(body.substr(0, splitAfter + 1));
+    const size_t secondHalfRoom = lineEndsIn(text.substr(split)) + 1;
+    // The second half counts its lines from 0; a problem there gets the first half's lines
+    // added, counted only then.
+    TargetRows rows, secondHalf;
+    TableProblem secondProblem;
+    bool secondRead = false;
+    std::thread helper([&] {
+        secondRead = readRowsFrom(text, split, 0, layout, secondHalf, secondProblem, secondHalfRoom);
+    });
+    const bool firstRead = readRowsFrom(text.substr(0, split), layout.bodyStart, layout.bodyLine, layout, rows, problem,
+                                        firstHalfRows + secondHalfRoom);
+    helper.join();
+    if (!firstRead) return std::nullopt;
+    if (!secondRead || rows.size() + secondHalf.size() >= std::numeric_limits<uint32_t>::max()) {
+        const uint64_t splitLine = layout.bodyLine + firstHalfRows;
+        if (secondRead) {
+            problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
+        } else {
+            problem = secondProblem;
+            problem.line += splitLine;
+        }
+        return std::nullopt;
+    }
+    rows.rowStart.insert(rows.rowStart.end(), secondHalf.rowStart.begin(), secondHalf.rowStart.end());
+    rows.raDeg.insert(rows.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
+    rows.decDeg.insert(rows.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
+    return rows;
+}
+
 }  // namespace
 
-std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
+std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<std::string_view> raName,
                                            std::optional<std::string_view> decName, TableProblem& problem) {
-    TargetTable table;
+    TableLayout layout;
     TableScan scan{text, delimiterOfHeader(text)};
-    table.delimiter = scan.delimiter;
+    layout.delimiter = scan.delimiter;
     std::vector<TableField> fields;
     uint64_t line = 0;
-    RecordStatus status = readTableRecord(scan, fields, line);
+    const RecordStatus status = readTableRecord(scan, fields, line);
     if (status == RecordStatus::End) {
         problem = TableProblem{0, {}, "the table has no header line"};
         return std::nullopt;
@@ -270,8 +310,10 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
         problem = TableProblem{line, "#" + std::to_string(fields.size() + 1), std::string(problemOf(status))};
         return std::nullopt;
     }
-    for (const TableField& field : fields) table.names.push_back(fieldValue(field));
-    table.headerLine = line;
+    for (const TableField& field : fields) layout.names.push_back(fieldValue(field));
+    layout.headerLine = line;
+    layout.bodyStart = scan.at;
+    layout.bodyLine = scan.line;
 
     // The RA and Dec columns: named, or the one with a usual name. Problems here are usage
     // errors, told by line 0.
@@ -281,11 +323,11 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
         size_t* column;
         const char* what;
         const char* option;
-    } choices[] = {{raName, kRaColumnNames, &table.raColumn, "RA", "--ra"},
-                   {decName, kDecColumnNames, &table.decColumn, "Dec", "--dec"}};
+    } choices[] = {{raName, kRaColumnNames, &layout.raColumn, "RA", "--ra"},
+                   {decName, kDecColumnNames, &layout.decColumn, "Dec", "--dec"}};
     for (const Choice& choice : choices) {
         if (choice.name) {
-            const std::optional<size_t> column = columnNamed(table.names, *choice.name);
+            const std::optional<size_t> column = columnNamed(layout.names, *choice.name);
             if (!column) {
                 problem = TableProblem{0, std::string(*choice.name),
                                        std::string("no single column is named so (") + choice.option + ")"};
@@ -294,7 +336,7 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
             *choice.column = *column;
             continue;
         }
-        const std::vector<size_t> found = columnsWithUsualNames(table.names, choice.usual);
+        const std::vector<size_t> found = columnsWithUsualNames(layout.names, choice.usual);
         if (found.size() != 1) {
             std::string reason = found.empty() ? std::string("no column has a usual ") + choice.what + " name ("
                                                : std::string("several columns have a usual ") + choice.what + " name (";
@@ -305,51 +347,31 @@ std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<
         }
         *choice.column = found[0];
     }
+    return layout;
+}
 
-    table.bodyStart = scan.at;
-    table.bodyLine = scan.line;
-    const std::string_view body = text.substr(table.bodyStart);
+std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayout& layout, TableProblem& problem) {
+    const std::string_view body = text.substr(layout.bodyStart);
     // A long table without quotes (so no field holds a line break) is read in two halves at
-    // once, split after a line end; the first problem is the first half's, if it has one.
+    // once, split after a line end.
     const size_t splitAfter = body.size() >= kBytesForTwoReaders && body.find('"') == npos &&
                                       std::thread::hardware_concurrency() >= 2
                                   ? body.find('\n', body.size() / 2)
                                   : npos;
+    if (splitAfter != npos) return readRowsInTwoHalves(text, layout, splitAfter, problem);
     // Room for as many rows as the text has line ends, and one more for a last line without
     // one: the lists never move while they grow.
-    const auto lineEnds = [](std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')); };
-    if (splitAfter == npos) {
-        if (!readRows(text, table.bodyStart, table.bodyLine, table, table, problem, lineEnds(body) + 1)) return std::nullopt;
-        return table;
-    }
-    const size_t split = table.bodyStart + splitAfter + 1;
-    // The first half's lists take the second half's rows too, so they get room for both.
-    const size_t firstHalfRows = lineEnds(body.substr(0, splitAfter + 1));
-    const size_t secondHalfRoom = lineEnds(text.substr(split)) + 1;
-    // The second half counts its lines from 0; a problem there gets the first half's lines
-    // added, counted only then.
-    TargetTable secondHalf;
-    TableProblem secondProblem;
-    bool secondRead = false;
-    std::thread helper([&] {
-        secondRead = readRows(text, split, 0, table, secondHalf, secondProblem, secondHalfRoom);
-    });
-    const bool firstRead = readRows(text.substr(0, split), table.bodyStart, table.bodyLine, table, table, problem,
-                                    firstHalfRows + secondHalfRoom);
-    helper.join();
-    if (!firstRead) return std::nullopt;
-    if (!secondRead || table.rowStart.size() + secondHalf.rowStart.size() >= std::numeric_limits<uint32_t>::max()) {
-        const uint64_t splitLine = table.bodyLine + firstHalfRows;
-        if (secondRead) {
-            problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
-        } else {
-            problem = secondProblem;
-            problem.line += splitLine;
-        }
+    TargetRows rows;
+    if (!readRowsFrom(text, layout.bodyStart, layout.bodyLine, layout, rows, problem, lineEndsIn(body) + 1))
         return std::nullopt;
-    }
-    table.rowStart.insert(table.rowStart.end(), secondHalf.rowStart.begin(), secondHalf.rowStart.end());
-    table.raDeg.insert(table.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
-    table.decDeg.insert(table.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
-    return table;
+    return rows;
+}
+
+std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
+                                           std::optional<std::string_view> decName, TableProblem& problem) {
+    std::optional<TableLayout> layout = readTableLayout(text, raName, decName, problem);
+    if (!layout) return std::nullopt;
+    std::optional<TargetRows> rows = readTargetRows(text, *layout, problem);
+    if (!rows) return std::nullopt;
+    return TargetTable{std::move(*layout), std::move(*rows)};
 }

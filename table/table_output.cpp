@@ -1,7 +1,10 @@
 // Writing tables as tab-separated text, RFC 4180 CSV, ECSV 1.0 and VOTable 1.4 TABLEDATA.
-#include "cli/table_output.h"
+#include "table/table_output.h"
 
 #include <cstdint>
+
+#include "present/xml_text.h"
+#include "table/utf8.h"
 
 const char kCatalogCitation[] =
     "Hog E., Fabricius C., Makarov V.V., Urban S., Corbin T., Wycoff G., Bastian U., Schwekendiek P., "
@@ -120,32 +123,6 @@ void startEcsv(TableWriter& table, const TableDescription& description) {
 
 // ---- votable ----
 
-// Text as XML character data or attribute value: the markup characters as references, and
-// a carriage return as one too, so that it survives the parser's line-end normalisation.
-void appendXml(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 std::string_view votableType(const OutputColumn& c) {
     switch (c.type) {
     case ValueType::Int32:
@@ -172,80 +149,55 @@ void startVotable(TableWriter& table, const TableDescription& description) {
          "http://www.ivoa.net/xml/VOTable/VOTable-1.4.xsd\">");
     line("<RESOURCE type=\"results\">");
     out += "<DESCRIPTION>Stars of the Tycho-2 catalogue. Please cite: ";
-    appendXml(out, kCatalogCitation);
+    appendXmlEscaped(out, kCatalogCitation);
     line("</DESCRIPTION>");
     out += "<INFO name=\"citation\" value=\"";
-    appendXml(out, kCatalogCitation);
+    appendXmlEscaped(out, kCatalogCitation);
     line("\"/>");
     for (const CoordinateSystem& system : description.systems) {
         out += "<COOSYS ID=\"";
-        appendXml(out, system.id);
+        appendXmlEscaped(out, system.id);
         out += "\" system=\"ICRS\" epoch=\"";
-        appendXml(out, system.epoch);
+        appendXmlEscaped(out, system.epoch);
         line("\"/>");
     }
     out += "<TABLE name=\"";
-    appendXml(out, description.name);
+    appendXmlEscaped(out, description.name);
     line("\">");
     out += "<DESCRIPTION>";
-    appendXml(out, description.description);
+    appendXmlEscaped(out, description.description);
     line("</DESCRIPTION>");
     for (const OutputColumn& c : table.columns) {
         out += "<FIELD name=\"";
-        appendXml(out, c.name);
+        appendXmlEscaped(out, c.name);
         out += "\" datatype=\"";
         out += votableType(c);
         out += '"';
         if (c.type == ValueType::Text) out += " arraysize=\"*\"";
         if (!c.unit.empty()) {
             out += " unit=\"";
-            appendXml(out, c.unit);
+            appendXmlEscaped(out, c.unit);
             out += '"';
         }
         if (!c.ucd.empty()) {
             out += " ucd=\"";
-            appendXml(out, c.ucd);
+            appendXmlEscaped(out, c.ucd);
             out += '"';
         }
         if (!c.coordinates.empty()) {
             out += " ref=\"";
-            appendXml(out, c.coordinates);
+            appendXmlEscaped(out, c.coordinates);
             out += '"';
         }
         out += '>';
         if (!c.description.empty()) {
             out += "<DESCRIPTION>";
-            appendXml(out, c.description);
+            appendXmlEscaped(out, c.description);
             out += "</DESCRIPTION>";
         }
         line("</FIELD>");
     }
     line("<DATA><TABLEDATA>");
-}
-
-bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 sequence at text[i], or 0.
-size_t utf8SequenceAt(std::string_view text, size_t i) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length;
-    uint32_t c;
-    uint32_t smallest;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1F, smallest = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0F, smallest = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07, smallest = 0x10000;
-    else return 0;
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if (!isContinuationByte(next)) return 0;
-        c = c << 6 | (next & 0x3F);
-    }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    // U+FFFE and U+FFFF are no XML characters.
-    if (c == 0xFFFE || c == 0xFFFF) return 0;
-    return length;
 }
 
 }  // namespace
@@ -288,9 +240,11 @@ std::string_view unfitForFormat(std::string_view value, TableFormat format) {
         } else if (c == 0x7F && format == TableFormat::Votable) {
             return "holds a control character, which this format cannot carry (--format csv can)";
         }
-        const size_t length = utf8SequenceAt(value, i);
-        if (length == 0) return "is not UTF-8 text, which this format needs (--format csv takes any bytes)";
-        i += length;
+        // U+FFFE and U+FFFF are no XML characters.
+        const Utf8Step step = decodeUtf8At(value, i);
+        if (!step.valid || step.codePoint == 0xFFFE || step.codePoint == 0xFFFF)
+            return "is not UTF-8 text, which this format needs (--format csv takes any bytes)";
+        i += step.length;
     }
     return {};
 }
@@ -347,7 +301,7 @@ void writeRow(TableWriter& table, const RowCells& row) {
                 continue;
             }
             out += "<TD>";
-            appendXml(out, cell);
+            appendXmlEscaped(out, cell);
             out += "</TD>";
         }
         out += "</TR>";

@@ -1,5 +1,5 @@
 // Reading of the query fields' text and of the numbers in the numeric fields.
-#include "search/field_text.h"
+#include "query/field_text.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// A whole file mapped read-only into memory, for catalogue blobs read from disk.
+// A whole file mapped read-only into memory: catalogue blobs and input tables read from disk.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Read-only file mapping on Windows: a read-only section of the whole file and one view of it.
-#include "cli/file_mapping.h"
+#include "catalog/file_mapping.h"
 
 #include <windows.h>
 

@@ -9,13 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "present/result_columns.h"
+
 enum class TableFormat : uint8_t { Tsv, Csv, Ecsv, Votable };
 
 // The format named by --format's value, or nothing.
 std::optional<TableFormat> tableFormatNamed(std::wstring_view name);
-
-// What a column holds, as ECSV and VOTable declare it.
-enum class ValueType : uint8_t { Text, Int32, Float32, Float64 };
 
 struct OutputColumn {
     std::string name;

@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "cli/cli.h"
 
 struct InputText {
     std::string name;         // for messages: the file's name, or "<stdin>"
@@ -18,9 +17,13 @@ struct InputText {
     std::string_view bytes() const { return isMapped ? mapped : std::string_view(owned); }
 };
 
-// The file named by operand, or standard input when operand is nullptr or "-". A regular file
-// is mapped, anything else read to its end. Nothing, with the reason, when it cannot be read.
-std::optional<InputText> readInputText(const CliArgument* operand, std::FILE* in, std::string& reason);
+// All of the stream (standard input), named "<stdin>". Nothing, with the reason, when it
+// cannot be read.
+std::optional<InputText> readInputStream(std::FILE* in, std::string& reason);
+
+// The file at path, called `name` in messages: mapped when it is a regular file, anything else
+// read to its end. Nothing, with the reason, when it cannot be read.
+std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason);
 
 // The text without a UTF-8 byte-order mark at its start.
 std::string_view withoutByteOrderMark(std::string_view text);

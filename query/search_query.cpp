@@ -1,9 +1,7 @@
-// Reading the query fields, and running the search they ask for.
-#include "search/search_query.h"
+// Reading the query fields.
+#include "query/search_query.h"
 
-#include "search/cone_search.h"
-#include "search/field_text.h"
-#include "search/identifier_lookup.h"
+#include "query/field_text.h"
 
 QueryReading readSearchQuery(SearchMode mode, const QueryTexts& texts) {
     QueryReading reading;
@@ -38,9 +36,4 @@ QueryReading readSearchQuery(SearchMode mode, const QueryTexts& texts) {
     }
     reading.query = query;
     return reading;
-}
-
-MatchList runQuery(const Catalog& catalog, const SearchQuery& query) {
-    if (query.mode == SearchMode::Identifier) return findByIdentifier(catalog, query.identifier);
-    return coneSearch(catalog, query.raDeg, query.decDeg, query.radiusDeg);
 }

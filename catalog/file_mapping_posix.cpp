@@ -1,5 +1,5 @@
 // Read-only file mapping on POSIX systems: mmap of the whole file.
-#include "cli/file_mapping.h"
+#include "catalog/file_mapping.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

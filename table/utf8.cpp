@@ -1,5 +1,5 @@
-// UTF-8 encoding and decoding for both widths of wchar_t.
-#include "cli/utf8.h"
+// UTF-8 to and from the platform's wide text, for both widths of wchar_t.
+#include "table/utf8.h"
 
 #include <cstdint>
 
@@ -67,40 +67,10 @@ std::string toUtf8(std::wstring_view text) {
 
 std::wstring fromUtf8(std::string_view bytes) {
     std::wstring text;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const uint8_t lead = static_cast<uint8_t>(bytes[i]);
-        int following;
-        char32_t c;
-        char32_t smallest;  // below this the sequence is an overlong form
-        if (lead < 0x80) {
-            text += static_cast<wchar_t>(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            following = 1, c = lead & 0x1F, smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            following = 2, c = lead & 0x0F, smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            following = 3, c = lead & 0x07, smallest = 0x10000;
-        } else {
-            appendWide(text, kReplacement);
-            ++i;
-            continue;
-        }
-        size_t next = i + 1;
-        for (int k = 0; k < following; ++k, ++next) {
-            if (next >= bytes.size() || (static_cast<uint8_t>(bytes[next]) & 0xC0) != 0x80) break;
-            c = c << 6 | (static_cast<uint8_t>(bytes[next]) & 0x3F);
-        }
-        if (next - i != static_cast<size_t>(following) + 1 || c < smallest || c > 0x10FFFF ||
-            isSurrogate(c)) {
-            appendWide(text, kReplacement);
-            i = next;  // the bytes read so far; the next one starts afresh
-            continue;
-        }
-        appendWide(text, c);
-        i = next;
+    for (size_t at = 0; at < bytes.size();) {
+        const Utf8Step step = decodeUtf8At(bytes, at);
+        appendWide(text, step.codePoint);
+        at += step.length;
     }
     return text;
 }

@@ -65,19 +65,40 @@ struct TableProblem {
     std::string reason;
 };
 
-struct TargetTable {
+// How a table of targets is laid out: its delimiter, its header, the columns of RA and Dec, and
+// where the rows begin.
+struct TableLayout {
     char delimiter = ',';
-    std::vector<std::string> names;   // the header's names, as read
-    uint64_t headerLine = 1;          // the line the header stands on
+    std::vector<std::string> names;  // the header's names, as read
+    uint64_t headerLine = 1;         // the line the header stands on
     size_t raColumn = 0, decColumn = 0;
-    size_t bodyStart = 0;             // where the first record after the header starts
-    uint64_t bodyLine = 1;            // and its line number
-    std::vector<size_t> rowStart;     // where each row starts in the text
-    std::vector<double> raDeg, decDeg;
+    size_t bodyStart = 0;            // where the first record after the header starts
+    uint64_t bodyLine = 1;           // and its line number
 };
 
-// Reads the whole table and checks every row: as many fields as the header, RA a number in
-// [0, 360], Dec one in [-90, 90]. raName and decName pick the columns by name when given;
-// otherwise each is the one column with a usual name. The table, or the first problem.
+// The checked rows of a table of targets: where each starts in the text, and its position.
+struct TargetRows {
+    std::vector<size_t> rowStart;
+    std::vector<double> raDeg, decDeg;
+
+    size_t size() const { return rowStart.size(); }
+};
+
+struct TargetTable {
+    TableLayout layout;
+    TargetRows rows;
+};
+
+// Reads the header and picks the RA and Dec columns: by name when raName and decName are given,
+// otherwise each the one column with a usual name. The layout, or the problem (a usage error,
+// on line 0, for the columns).
+std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<std::string_view> raName,
+                                           std::optional<std::string_view> decName, TableProblem& problem);
+
+// Reads and checks every row after the header: as many fields as the header, RA a number in
+// [0, 360], Dec one in [-90, 90]. The rows, or the first problem.
+std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayout& layout, TableProblem& problem);
+
+// The layout, then the rows: the whole table, or the first problem.
 std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
                                            std::optional<std::string_view> decName, TableProblem& problem);

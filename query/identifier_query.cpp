@@ -1,8 +1,8 @@
 // Parsing of the identifier field into an IdQuery.
-#include "search/identifier_query.h"
+#include "query/identifier_query.h"
 
 #include "catalog/star_record.h"
-#include "search/field_text.h"
+#include "query/field_text.h"
 
 namespace {
 

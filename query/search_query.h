@@ -1,14 +1,12 @@
-// The query of a search as read from its fields' texts, and the search it asks for: the one
-// reader that the dialog and the command line share.
+// The query of a search as read from its fields' texts: the one reader that the dialog and the
+// command line share.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "catalog/catalog.h"
-#include "search/identifier_query.h"
-#include "search/match.h"
+#include "query/identifier_query.h"
 
 // Which fields the dialog shows and which search runs.
 enum class SearchMode : uint8_t { SkyRegion = 0, Identifier = 1 };
@@ -50,6 +48,3 @@ struct QueryReading {
 
 // Reads the fields of the mode: RA, Dec and radius within their ranges, or an identifier.
 QueryReading readSearchQuery(SearchMode mode, const QueryTexts& texts);
-
-// Runs the search the query asks for: the cone search or the identifier lookup.
-MatchList runQuery(const Catalog& catalog, const SearchQuery& query);

@@ -1,0 +1,76 @@
+// The columns of a result table, described once: the name in the export's header, the decimals
+// on screen and in the export, and the unit, UCD, value type and description the table formats
+// declare. The display text, the export, the table formats, xmatch and the chart read them here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The result columns in the export's order; 0 to 6 are also the results table's on screen.
+enum class ResultColumn : uint8_t { Tyc, Hip, Ra, Dec, Bt, Vt, Separation, PmRa, PmDec };
+
+inline constexpr size_t kResultColumnCount = 9;
+
+// What a column holds, as ECSV and VOTable declare it.
+enum class ValueType : uint8_t { Text, Int32, Float32, Float64 };
+
+struct ResultColumnFacts {
+    ResultColumn column;
+    std::string_view name;        // as in the export's header line (ASCII)
+    int displayDecimals;          // of a number on screen; 0 for text and whole numbers
+    int exportDecimals;           // of a number in the export and the tables
+    std::string_view unit;        // VOUnit text; empty for none
+    std::string_view ucd;
+    ValueType type;
+    std::string_view description;
+};
+
+inline constexpr ResultColumnFacts kResultColumns[kResultColumnCount] = {
+    {ResultColumn::Tyc, "TYC", 0, 0, "", "meta.id;meta.main", ValueType::Text, "Tycho-2 identifier, TYC1-TYC2-TYC3"},
+    {ResultColumn::Hip, "HIP", 0, 0, "", "meta.id.cross", ValueType::Int32,
+     "Hipparcos number; null when the star has none"},
+    {ResultColumn::Ra, "RA_ICRS_deg", 5, 8, "deg", "pos.eq.ra;meta.main", ValueType::Float64,
+     "Right ascension, ICRS, epoch J2000.0"},
+    {ResultColumn::Dec, "Dec_ICRS_deg", 5, 8, "deg", "pos.eq.dec;meta.main", ValueType::Float64,
+     "Declination, ICRS, epoch J2000.0"},
+    {ResultColumn::Bt, "BT_mag", 3, 3, "mag", "phot.mag;em.opt.B", ValueType::Float32, "Tycho BT magnitude"},
+    {ResultColumn::Vt, "VT_mag", 3, 3, "mag", "phot.mag;em.opt.V", ValueType::Float32, "Tycho VT magnitude"},
+    {ResultColumn::Separation, "Separation_arcmin", 3, 3, "arcmin", "pos.angDistance", ValueType::Float64,
+     "Distance from the search centre; null for an identifier search"},
+    {ResultColumn::PmRa, "PM_RAcosDec_mas_yr", 1, 1, "mas/yr", "pos.pm;pos.eq.ra", ValueType::Float32,
+     "Proper motion in right ascension, times cos(Dec)"},
+    {ResultColumn::PmDec, "PM_Dec_mas_yr", 1, 1, "mas/yr", "pos.pm;pos.eq.dec", ValueType::Float32,
+     "Proper motion in declination"},
+};
+
+constexpr const ResultColumnFacts& columnFacts(ResultColumn column) {
+    return kResultColumns[static_cast<size_t>(column)];
+}
+
+// The table is in the enum's order, so a column finds its own line.
+static_assert([] {
+    for (size_t i = 0; i < kResultColumnCount; ++i)
+        if (static_cast<size_t>(kResultColumns[i].column) != i) return false;
+    return true;
+}());
+
+// The export's header line, CR LF included and a terminator after it: the names in the
+// table's order, separated by tabs.
+inline constexpr auto kExportHeaderChars = [] {
+    constexpr size_t kLength = [] {
+        size_t length = 0;
+        for (const ResultColumnFacts& c : kResultColumns) length += c.name.size() + 1;  // and a tab
+        return length + 2;  // the last tab's place holds CR, then LF and the terminator
+    }();
+    std::array<wchar_t, kLength> text{};
+    size_t at = 0;
+    for (const ResultColumnFacts& c : kResultColumns) {
+        if (at > 0) text[at++] = L'\t';
+        for (char ch : c.name) text[at++] = static_cast<wchar_t>(ch);
+    }
+    text[at++] = L'\r';
+    text[at++] = L'\n';
+    return text;
+}();

@@ -1,0 +1,170 @@
+// The table library's rules as tables of cases: the UTF-8 decoder, the quoting of a field in
+// csv and ecsv (and its escaping in votable), and which values each output format can carry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/table_output.h"
+#include "table/utf8.h"
+
+namespace {
+
+TEST(Utf8Decoder, EachSequenceGivesItsCharacterOrOneReplacementOverTheBytesItTook) {
+    struct Case {
+        const char* what;
+        std::string_view bytes;  // the decoder reads the sequence at the start
+        char32_t codePoint;
+        size_t length;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ASCII", "A", U'A', 1, true},
+        {"NUL", std::string_view("\0", 1), 0, 1, true},
+        {"two bytes, the least", "\xC2\x80", 0x80, 2, true},
+        {"two bytes, e acute", "\xC3\xA9", 0xE9, 2, true},
+        {"three bytes, the least", "\xE0\xA0\x80", 0x800, 3, true},
+        {"three bytes, the degree's neighbour U+2032", "\xE2\x80\xB2", 0x2032, 3, true},
+        {"U+FFFE, a character though no XML one", "\xEF\xBF\xBE", 0xFFFE, 3, true},
+        {"four bytes, the least", "\xF0\x90\x80\x80", 0x10000, 4, true},
+        {"four bytes, the greatest", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
+        {"a lone continuation byte", "\x80", 0xFFFD, 1, false},
+        {"C0, an overlong lead", "\xC0\x80", 0xFFFD, 1, false},
+        {"C1, an overlong lead", "\xC1\xBF", 0xFFFD, 1, false},
+        {"F5, beyond U+10FFFF", "\xF5\x80\x80\x80", 0xFFFD, 1, false},
+        {"FF", "\xFF", 0xFFFD, 1, false},
+        {"overlong three bytes", "\xE0\x80\x80", 0xFFFD, 3, false},
+        {"overlong four bytes", "\xF0\x80\x80\x80", 0xFFFD, 4, false},
+        {"a surrogate", "\xED\xA0\x80", 0xFFFD, 3, false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 0xFFFD, 4, false},
+        {"cut short by the end", "\xE2\x82", 0xFFFD, 2, false},
+        {"cut short by ASCII after the lead", "\xE2(\xA1", 0xFFFD, 1, false},
+        {"cut short by ASCII after one continuation", "\xE2\x82(", 0xFFFD, 2, false},
+        {"a lead where a continuation belongs", "\xC3\xC3\xA9", 0xFFFD, 1, false},
+    };
+    for (const Case& c : cases) {
+        const Utf8Step step = decodeUtf8At(c.bytes, 0);
+        EXPECT_EQ(step.codePoint, c.codePoint) << c.what;
+        EXPECT_EQ(step.length, c.length) << c.what;
+        EXPECT_EQ(step.valid, c.valid) << c.what;
+    }
+}
+
+TEST(Utf8Decoder, WholeTextsInTheWideFormAndBack) {
+    struct Case {
+        std::string_view bytes;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"", L""},
+        {"TYC 9502-209-1", L"TYC 9502-209-1"},
+        {"\xC3\x89toile \xC3\xB1", L"\u00C9toile \u00F1"},
+        {"\xF0\x9F\x98\x80!", L"\U0001F600!"},  // a surrogate pair where wchar_t has 16 bits
+        {"a\x80" "b", L"a\uFFFDb"},
+        {"\xE2\x82(", L"\uFFFD("},               // the lead and its one continuation: one replacement
+        {"\xED\xA0\x80\xED\xB0\x80", L"\uFFFD\uFFFD"},  // encoded surrogates are no pair
+        {"\xF0\x9F\x98", L"\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fromUtf8(c.bytes), c.text) << c.bytes;
+        if (c.text.find(L'\uFFFD') == std::wstring::npos) {
+            EXPECT_EQ(toUtf8(c.text), c.bytes);
+        }
+    }
+}
+
+// One row of one cell written in the format, line end included.
+std::string rowText(TableFormat format, std::string_view value) {
+    OutputColumn column;
+    column.name = "name";
+    TableWriter writer = startTable(nullptr, format, false, {column}, TableDescription{});
+    writer.pending.clear();  // the header
+    RowCells row;
+    appendCell(row, value);
+    writeRow(writer, row);
+    return writer.pending;
+}
+
+TEST(TableFields, CsvAndEcsvQuoteAFieldOnlyWhenItNeedsItAndVotableEscapesIt) {
+    struct Case {
+        std::string_view value;
+        std::string_view csv;      // RFC 4180: quoted for a comma, a quote or a line break
+        std::string_view ecsv;     // quoted when empty (a null), for a blank, a quote or a leading #
+        std::string_view votable;  // XML character data; an empty cell is a null
+    };
+    const Case cases[] = {
+        {"plain", "plain\r\n", "plain\n", "<TR><TD>plain</TD></TR>\n"},
+        {"", "\r\n", "\"\"\n", "<TR><TD/></TR>\n"},
+        {"a,b", "\"a,b\"\r\n", "a,b\n", "<TR><TD>a,b</TD></TR>\n"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"\r\n", "\"say \"\"hi\"\"\"\n", "<TR><TD>say &quot;hi&quot;</TD></TR>\n"},
+        {"two words", "two words\r\n", "\"two words\"\n", "<TR><TD>two words</TD></TR>\n"},
+        {"tab\there", "tab\there\r\n", "\"tab\there\"\n", "<TR><TD>tab\there</TD></TR>\n"},
+        {"#tag", "#tag\r\n", "\"#tag\"\n", "<TR><TD>#tag</TD></TR>\n"},
+        {"a#b", "a#b\r\n", "a#b\n", "<TR><TD>a#b</TD></TR>\n"},
+        // ecsv never gets a line break: unfitForFormat refuses it first.
+        {"line\nbreak", "\"line\nbreak\"\r\n", "line\nbreak\n", "<TR><TD>line\nbreak</TD></TR>\n"},
+        {"cr\rhere", "\"cr\rhere\"\r\n", "cr\rhere\n", "<TR><TD>cr&#13;here</TD></TR>\n"},
+        {"<b>&</b>", "<b>&</b>\r\n", "<b>&</b>\n", "<TR><TD>&lt;b&gt;&amp;&lt;/b&gt;</TD></TR>\n"},
+        {"\xC3\x89toile", "\xC3\x89toile\r\n", "\xC3\x89toile\n", "<TR><TD>\xC3\x89toile</TD></TR>\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rowText(TableFormat::Csv, c.value), c.csv) << c.value;
+        EXPECT_EQ(rowText(TableFormat::Ecsv, c.value), c.ecsv) << c.value;
+        EXPECT_EQ(rowText(TableFormat::Votable, c.value), c.votable) << c.value;
+        // tsv writes every value as it is; the values it cannot carry are refused before.
+        EXPECT_EQ(rowText(TableFormat::Tsv, c.value), std::string(c.value) + "\n") << c.value;
+    }
+}
+
+TEST(TableFields, EcsvQuotesEachNullAmongOtherCells) {
+    OutputColumn column;
+    TableWriter writer = startTable(nullptr, TableFormat::Ecsv, true, {column, column, column}, TableDescription{});
+    writer.pending.clear();
+    RowCells row;
+    appendCell(row, "1");
+    appendCell(row, "");
+    appendCell(row, "x y");
+    writeRow(writer, row);
+    EXPECT_EQ(writer.pending, "1 \"\" \"x y\"\r\n");
+}
+
+TEST(FormatFitness, EachFormatRefusesOnlyWhatItCannotCarry) {
+    constexpr std::string_view kFits;
+    constexpr std::string_view kTsvBreak = "holds a tab or a line break, which tsv cannot carry (--format csv can)";
+    constexpr std::string_view kEcsvBreak = "holds a line break, which ecsv cannot carry (--format csv can)";
+    constexpr std::string_view kControl = "holds a control character, which this format cannot carry (--format csv can)";
+    constexpr std::string_view kNotUtf8 = "is not UTF-8 text, which this format needs (--format csv takes any bytes)";
+    struct Case {
+        const char* what;
+        std::string_view value;
+        std::string_view tsv, csv, ecsv, votable;
+    };
+    const Case cases[] = {
+        {"plain ASCII", "rec0, south", kFits, kFits, kFits, kFits},
+        {"empty", "", kFits, kFits, kFits, kFits},
+        {"UTF-8 beyond ASCII", "\xC3\x89toile \xF0\x9F\x98\x80", kFits, kFits, kFits, kFits},
+        {"a tab", "a\tb", kTsvBreak, kFits, kFits, kFits},
+        {"a line feed", "a\nb", kTsvBreak, kFits, kEcsvBreak, kFits},
+        {"a carriage return", "a\rb", kTsvBreak, kFits, kEcsvBreak, kFits},
+        {"a control character", "a\x01" "b", kFits, kFits, kControl, kControl},
+        {"a NUL", std::string_view("a\0b", 3), kFits, kFits, kControl, kControl},
+        {"DEL", "a\x7F" "b", kFits, kFits, kFits, kControl},
+        {"a lone continuation byte", "a\x80", kFits, kFits, kNotUtf8, kNotUtf8},
+        {"an overlong form", "\xC0\xAF", kFits, kFits, kNotUtf8, kNotUtf8},
+        {"an encoded surrogate", "\xED\xA0\x80", kFits, kFits, kNotUtf8, kNotUtf8},
+        {"a sequence cut short", "ok\xE2\x82", kFits, kFits, kNotUtf8, kNotUtf8},
+        {"U+FFFE", "\xEF\xBF\xBE", kFits, kFits, kNotUtf8, kNotUtf8},
+        {"U+FFFF", "\xEF\xBF\xBF", kFits, kFits, kNotUtf8, kNotUtf8},
+        {"U+FFFD itself", "\xEF\xBF\xBD", kFits, kFits, kFits, kFits},
+        {"a line break before bad bytes", "a\n\xFF", kTsvBreak, kFits, kEcsvBreak, kNotUtf8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unfitForFormat(c.value, TableFormat::Tsv), c.tsv) << c.what;
+        EXPECT_EQ(unfitForFormat(c.value, TableFormat::Csv), c.csv) << c.what;
+        EXPECT_EQ(unfitForFormat(c.value, TableFormat::Ecsv), c.ecsv) << c.what;
+        EXPECT_EQ(unfitForFormat(c.value, TableFormat::Votable), c.votable) << c.what;
+    }
+}
+
+}  // namespace
