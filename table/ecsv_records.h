@@ -40,7 +40,9 @@ std::string_view ecsvRecordProblem(EcsvRecordStatus status);
 // quoted field may hold delimiters, doubled quotes and line breaks (kept as written, the
 // record then spans lines). A lone CR before the LF belongs to the line end. A tab is no
 // delimiter but is trimmed from around a value. The text "a" has one field; a record of
-// nothing but blanks has none.
+// nothing but blanks has none. A reader that holds only part of the table may see
+// UnclosedQuote where the record goes on past the text it holds: with more text, it splits
+// the record again.
 EcsvRecordStatus splitEcsvRecord(std::string_view text, char delimiter, std::vector<EcsvField>& fields,
                                  size_t& recordEnd);
 

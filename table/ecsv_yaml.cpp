@@ -33,7 +33,21 @@ struct YamlReader {
     std::span<const YamlLine> lines;
     std::span<const std::string_view> skippedKeys;
     size_t line = 0, column = 0;  // the cursor
+    size_t depth = 0;             // collections open around the cursor
     YamlProblem problem;
+
+    // Collections nest at most this deep, so that no text can exhaust the stack. A collection
+    // being read holds a DepthScope.
+    static constexpr size_t kMaxDepth = 64;
+    struct DepthScope {
+        size_t& depth;
+        ~DepthScope() { --depth; }
+    };
+    bool tooDeep() {
+        if (++depth <= kMaxDepth) return false;
+        fail("collections nested more than 64 deep");
+        return true;
+    }
 
     bool fail(std::string reason) {
         problem.fileLine = line < lines.size() ? lines[line].fileLine : (lines.empty() ? 0 : lines.back().fileLine);
@@ -327,6 +341,8 @@ struct YamlReader {
     }
 
     bool readFlowCollection(YamlNode& node) {
+        const DepthScope scope{depth};
+        if (tooDeep()) return false;
         const bool mapping = current() == '{';
         const char close = mapping ? '}' : ']';
         node.kind = mapping ? YamlNode::Kind::Mapping : YamlNode::Kind::Sequence;
@@ -449,6 +465,8 @@ struct YamlReader {
 
     // A block mapping whose keys stand at `indent`; the cursor is on the first key.
     bool readBlockMapping(size_t indent, YamlNode& node) {
+        const DepthScope scope{depth};
+        if (tooDeep()) return false;
         node.kind = YamlNode::Kind::Mapping;
         node.fileLine = lines[line].fileLine;
         for (;;) {
@@ -485,6 +503,8 @@ struct YamlReader {
 
     // A block sequence whose dashes stand at `indent`; the cursor is on the first dash.
     bool readBlockSequence(size_t indent, YamlNode& node) {
+        const DepthScope scope{depth};
+        if (tooDeep()) return false;
         node.kind = YamlNode::Kind::Sequence;
         node.fileLine = lines[line].fileLine;
         for (;;) {
@@ -529,7 +549,9 @@ std::optional<YamlNode> readYamlBlockMapping(std::span<const YamlLine> lines, st
     while (end < lines.size() && !(lines[end].text.substr(0, 3) == "..." &&
                                    lines[end].text.find_first_not_of(" \t", 3) == std::string_view::npos))
         ++end;
-    YamlReader reader{lines.first(end), skippedKeys, 0, 0, {}};
+    YamlReader reader;
+    reader.lines = lines.first(end);
+    reader.skippedKeys = skippedKeys;
     YamlNode root;
     root.kind = YamlNode::Kind::Mapping;
     const size_t first = reader.nextContentLine(0);

@@ -45,7 +45,7 @@ struct YamlProblem {
 // alias (*id) reads as an empty scalar. The value of every key of a block mapping named in
 // skippedKeys, at any depth, is passed over by its indentation without being read, so that
 // whatever it holds cannot stop the reading; the key stays in its mapping with an empty
-// scalar. Not read: block scalars (| and >), explicit keys (?), several documents. The tree, or
-// the first problem.
+// scalar. Collections nest at most 64 deep. Not read: block scalars (| and >), explicit keys
+// (?), several documents. The tree, or the first problem.
 std::optional<YamlNode> readYamlBlockMapping(std::span<const YamlLine> lines, std::span<const std::string_view> skippedKeys,
                                              YamlProblem& problem);

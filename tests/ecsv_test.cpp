@@ -382,4 +382,29 @@ TEST(EcsvYaml, ReadsNestedCollectionsAndScalars) {
     EXPECT_EQ(yamlValue(*root, "single key")->scalar, "~");  // kept as written
 }
 
+TEST(EcsvYaml, RefusesCollectionsNestedTooDeep) {
+    // Nesting is bounded, so that no header can exhaust the stack.
+    const std::string_view skipped[] = {"meta"};
+    for (const size_t depth : {63u, 64u, 100000u}) {
+        const std::string text = "a: " + std::string(depth, '[') + std::string(depth, ']');
+        const std::vector<YamlLine> lines = yamlLines({text});
+        YamlProblem problem;
+        const std::optional<YamlNode> root = readYamlBlockMapping(lines, skipped, problem);
+        // The root mapping is one level.
+        if (depth < 64) {
+            EXPECT_TRUE(root.has_value()) << problem.reason;
+        } else {
+            EXPECT_FALSE(root.has_value());
+            EXPECT_EQ(problem.reason, "collections nested more than 64 deep");
+        }
+    }
+    std::string deepSequence;
+    for (size_t i = 0; i < 100000; ++i) deepSequence += "- ";
+    deepSequence += "x";
+    const std::vector<YamlLine> lines = yamlLines({"a:", deepSequence});
+    YamlProblem problem;
+    EXPECT_FALSE(readYamlBlockMapping(lines, skipped, problem).has_value());
+    EXPECT_EQ(problem.reason, "collections nested more than 64 deep");
+}
+
 }  // namespace
