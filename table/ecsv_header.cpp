@@ -54,7 +54,7 @@ std::string ecsvProblemMessage(const EcsvProblem& problem) {
 
 bool startsAsEcsv(std::string_view text) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
     return text.substr(0, 7) == "# %ECSV";
 }
 

@@ -38,13 +38,13 @@ struct EcsvProblem {
 };
 std::string ecsvProblemMessage(const EcsvProblem& problem);
 
-// Whether a text opens as ECSV does: its first line, after an optional UTF-8 byte-order mark
-// and blanks, starts with "# %ECSV".
+// Whether a text opens as ECSV does: its first line that is not blank, after an optional UTF-8
+// byte-order mark and blanks, starts with "# %ECSV".
 bool startsAsEcsv(std::string_view text);
 
 // Reads the header of an ECSV table from the start of its text (a UTF-8 byte-order mark is
 // passed over; offsets count it). The header is the run of lines whose first non-blank
-// character is '#', blank lines among them passed over as astropy does; each loses its '#'
+// character is '#', blank lines before and among them passed over as astropy does; each loses its '#'
 // and the indentation all of them share (astropy writes "# "). The first must be
 // "%ECSV MAJOR.MINOR" with version 0.9 or 1.x, the next "---", then a YAML block mapping
 // (table/ecsv_yaml.h) with:

@@ -157,6 +157,9 @@ const HeaderCase kHeaders[] = {
     {"CR LF line ends and a byte-order mark",
      "\xEF\xBB\xBF# %ECSV 1.0\r\n# ---\r\n# datatype:\r\n# - {name: ra, datatype: float64}\r\nra\r\n5\r\n",
      {{"ra", "float64", "", ""}}, ' ', false, 6, "5\r\n", ""},
+    {"blank lines before the header",
+     "\n  \n# %ECSV 1.0\n# ---\n# datatype:\n# - {name: ra, datatype: float64}\nra\n5\n",
+     {{"ra", "float64", "", ""}}, ' ', false, 8, "5\n", ""},
     {"version 0.9 and a blank line before the names",
      "# %ECSV 0.9\n# ---\n# datatype:\n# - {name: a, datatype: int64}\n\na\n1\n",
      {{"a", "int64", "", ""}}, ' ', false, 7, "1\n", ""},
@@ -325,6 +328,7 @@ TEST(EcsvHeader, TellsEcsvFromOtherText) {
     EXPECT_TRUE(startsAsEcsv("# %ECSV 1.0\n"));
     EXPECT_TRUE(startsAsEcsv("\xEF\xBB\xBF# %ECSV 1.0\n"));
     EXPECT_TRUE(startsAsEcsv("  # %ECSV 0.9"));
+    EXPECT_TRUE(startsAsEcsv("\r\n\n # %ECSV 1.0\n"));
     EXPECT_FALSE(startsAsEcsv("ra,dec\n"));
     EXPECT_FALSE(startsAsEcsv("# comment\n# %ECSV 1.0\n"));
     EXPECT_FALSE(startsAsEcsv(""));
