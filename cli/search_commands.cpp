@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_support.h"
+#include "cli/cone_operands.h"
 #include "cli/commands.h"
 #include "present/field_messages.h"
 #include "present/value_format.h"
@@ -33,10 +34,19 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
 
-    // A refused value gets the dialog's English message for its field.
-    const QueryReading reading = readSearchQuery(mode, texts);
-    if (!reading.query) return fieldRefused(streams.err, reading.failedField);
-    const MatchList matches = runQuery(*catalog, *reading.query);
+    // A refused value gets the dialog's English message for its field; a cone's sexagesimal
+    // angle, its own.
+    std::optional<SearchQuery> query;
+    if (mode == SearchMode::SkyRegion) {
+        const ConeOperandsReading cone = readConeOperands(texts.ra, texts.dec, texts.radius);
+        if (!cone.query) return refuseConeOperands(streams.err, cone);
+        query = cone.query;
+    } else {
+        const QueryReading reading = readSearchQuery(mode, texts);
+        if (!reading.query) return fieldRefused(streams.err, reading.failedField);
+        query = reading.query;
+    }
+    const MatchList matches = runQuery(*catalog, *query);
 
     const TableDescription description =
         mode == SearchMode::Identifier
