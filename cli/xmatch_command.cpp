@@ -103,7 +103,7 @@ std::optional<TargetTable> readTargets(std::string_view text, const XmatchOption
         lineProblem(err, file, problem.line, problem.column, problem.reason);
         return std::nullopt;
     }
-    const std::string header(headerLine(text));
+    const std::string header(shownHeaderLine(text));
     std::string message = file + ": ";
     if (!problem.column.empty()) message += "column " + problem.column + ": ";
     if (!header.empty()) message += problem.reason + "; the header is: " + header;
@@ -149,7 +149,7 @@ bool valuesFitFormat(const TableLayout& layout, std::string_view text, TableForm
     const std::string_view body = text.substr(layout.bodyStart);
     const bool tsvIntoTsv = format == TableFormat::Tsv && layout.delimiter == '\t' && !holdsLoneCarriageReturn(body);
     if (format == TableFormat::Csv || tsvIntoTsv || plainText(body)) return true;
-    TableScan scan{text, layout.delimiter, layout.bodyStart, layout.bodyLine};
+    TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
     std::vector<TableField> fields;
     std::string value;
     uint64_t line = 0;
@@ -273,7 +273,7 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
     const TargetRows& targets = source.table.rows;
     const CrossMatchResult& matched = source.matched;
     const XmatchOptions& o = source.o;
-    TableScan scan{source.text, layout.delimiter};
+    TableScan scan = scanOfLayout(layout, source.text);
     std::vector<TableField> fields;
     RowCells row;
     uint64_t line = 0;
