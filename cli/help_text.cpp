@@ -92,6 +92,10 @@ const char kHelp[] =
     "use \".\"; the output is UTF-8. A value of the targets that the format cannot carry (a tab\n"
     "in tsv, a line break in tsv or ecsv) is reported as a bad line; csv carries any.\n"
     "\n"
+    "A table of targets or a list of identifiers holds at most 2 GiB (2147483648 bytes), and\n"
+    "a line of it at most 1 MiB (1048576 bytes) before its line end; past either, reading\n"
+    "stops with FILE: too large, or FILE:LINE: the line is too large, and exit status 2.\n"
+    "\n"
     "Exit status: 0 the table (or chart) was written, only the header when nothing matches; 1\n"
     "it could not be written; 2 a usage error, a value out of range or a bad line of the input, with\n"
     "the reason on stderr; 3 the catalog cannot be used.\n";
