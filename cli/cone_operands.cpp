@@ -4,6 +4,7 @@
 #include "cli/command_support.h"
 #include "query/field_text.h"
 #include "query/sexagesimal.h"
+#include "table/message_bytes.h"
 #include "table/utf8.h"
 
 ConeOperandsReading readConeOperands(std::wstring_view raText, std::wstring_view decText, std::wstring_view radiusText) {
@@ -62,6 +63,6 @@ ConeOperandsReading readConeOperands(std::wstring_view raText, std::wstring_view
 
 int refuseConeOperands(std::FILE* err, const ConeOperandsReading& reading) {
     if (reading.angleProblem.empty()) return fieldRefused(err, reading.failedField);
-    writeText(err, reading.angleProblem + "\n");
+    writeText(err, escapedForMessage(reading.angleProblem) + "\n");
     return kExitBadInput;
 }

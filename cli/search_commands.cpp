@@ -15,6 +15,7 @@
 #include "search/large_pages.h"
 #include "search/run_query.h"
 #include "table/input_text.h"
+#include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
 #include "table/utf8.h"
@@ -104,10 +105,12 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     for (const BatchLine& line : lines) {
         const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(line.text)));
         std::string_view unfit = unfitForFormat(line.text, *format);
-        if (!query || !unfit.empty()) {
-            const std::string why = !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
-                                           : "the line " + std::string(unfit);
-            writeText(streams.err, input->name + ":" + std::to_string(line.number) + ": " + why + "\n");
+        const bool crAlone = line.text.find('\r') != std::string_view::npos;
+        if (!query || !unfit.empty() || crAlone) {
+            const std::string why = crAlone  ? "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"
+                                    : !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
+                                             : "the line " + std::string(unfit);
+            writeText(streams.err, escapedForMessage(input->name + ":" + std::to_string(line.number) + ": " + why) + "\n");
             return kExitBadInput;
         }
         queries.push_back(*query);

@@ -106,6 +106,19 @@ std::optional<double> coordinateOf(const TableField& field, AngleAxis axis, bool
     return number;
 }
 
+// Whether the lines of a text end in CR alone, as on the classic Mac OS: its first line holds a
+// CR, outside quotes where quotes are read, with more of the line after it. A CR at the end of
+// the text, or before an LF, ends a line as CR LF does.
+bool linesEndInCrAlone(std::string_view text, bool quotesRead) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    bool inQuotes = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"' && quotesRead) inQuotes = !inQuotes;
+        if (line[i] == '\r' && !inQuotes && i + 1 < line.size()) return true;
+    }
+    return false;
+}
+
 // A record of an ECSV table's data, its fields in the form of the other tables'.
 RecordStatus readEcsvTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine) {
     thread_local std::vector<EcsvField> ecsvFields;
@@ -378,6 +391,10 @@ std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const Table
 std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<std::string_view> raName,
                                            std::optional<std::string_view> decName, TableProblem& problem) {
     TableLayout layout;
+    if (linesEndInCrAlone(text, !startsAsEcsv(text) && delimiterOfHeader(text) == ',')) {
+        problem = TableProblem{1, {}, "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"};
+        return std::nullopt;
+    }
     if (startsAsEcsv(text)) {
         // The names of the header's column list, which the line of names repeats.
         EcsvProblem ecsvProblem;
