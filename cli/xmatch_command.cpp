@@ -177,7 +177,8 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout
         columns[c].name = layout.names[c];
         columns[c].description = "the target's own column";
         if (std::string_view unfit = unfitNameForFormat(layout.names[c], format); !unfit.empty()) {
-            lineProblem(err, file, layout.headerLine, layout.names[c], "the name " + std::string(unfit));
+            const std::string column = layout.names[c].empty() ? "#" + std::to_string(c + 1) : layout.names[c];
+            lineProblem(err, file, layout.headerLine, column, "the name " + std::string(unfit));
             return std::nullopt;
         }
     }
