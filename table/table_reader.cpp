@@ -67,25 +67,17 @@ std::string_view valueOf(const TableField& field, std::string& storage) {
 }
 
 // The degrees of a field in a column of decimal degrees or of sexagesimal angles: a value in
-// range, or the reason it is not one.
+// range, or the reason it is not one. A decimal value is read first, so a column of them pays
+// nothing for the other kind.
 std::optional<double> coordinateOf(const TableField& field, AngleAxis axis, bool sexagesimalColumn, std::string& reason) {
     std::string storage;
     const std::string_view value = valueOf(field, storage);
     const bool ra = axis == AngleAxis::Ra;
-    const char* what = ra ? "RA" : "Dec";
-    const FieldRange range = ra ? kRaRange : kDecRange;
-    const bool looksAngle = looksSexagesimal(value);
-    if (sexagesimalColumn || looksAngle) {
-        SexagesimalReading angle = ra ? readSexagesimalRa(value) : readSexagesimalDec(value);
-        if (sexagesimalColumn && angle.deg) return angle.deg;
-        if (sexagesimalColumn && looksAngle) {
-            reason = std::move(angle.problem);
-            return std::nullopt;
-        }
-        if (angle.deg) {
-            reason = quoted(value) + " is sexagesimal where the column's first value is in decimal degrees";
-            return std::nullopt;
-        }
+    auto readAngle = [&] { return ra ? readSexagesimalRa(value) : readSexagesimalDec(value); };
+    if (sexagesimalColumn && looksSexagesimal(value)) {
+        SexagesimalReading angle = readAngle();
+        if (!angle.deg) reason = std::move(angle.problem);
+        return angle.deg;
     }
     const std::optional<double> number = parseTableNumber(value, -std::numeric_limits<double>::infinity(),
                                                           std::numeric_limits<double>::infinity());
@@ -95,12 +87,15 @@ std::optional<double> coordinateOf(const TableField& field, AngleAxis axis, bool
         return std::nullopt;
     }
     if (!number) {
-        reason = quoted(value) + " does not read as a number";
+        const bool angle = looksSexagesimal(value) && readAngle().deg;
+        reason = quoted(value) + (angle ? " is sexagesimal where the column's first value is in decimal degrees"
+                                        : " does not read as a number");
         return std::nullopt;
     }
+    const FieldRange range = ra ? kRaRange : kDecRange;
     if (!(range.lowDeg <= *number && *number <= range.highDeg)) {
-        reason = std::string(what) + " " + std::string(trimmed(value)) + " lies outside [" +
-                 (range.lowDeg == 0 ? "0, 360]" : "-90, 90]");
+        reason = std::string(ra ? "RA" : "Dec") + " " + std::string(trimmed(value)) + " lies outside [" +
+                 (ra ? "0, 360]" : "-90, 90]");
         return std::nullopt;
     }
     return number;
