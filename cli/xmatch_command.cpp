@@ -242,8 +242,9 @@ std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const
     return columns;
 }
 
-TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem) {
+TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem, const CatalogueCredit& credit) {
     TableDescription description;
+    description.credit = credit;
     description.name = "xmatch";
     description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
                               " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
@@ -383,7 +384,8 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         crossMatch(*catalog, targets.raDeg, targets.decDeg, o.settings,
                    [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
 
-    TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns), describeXmatch(o, epochSystem));
+    TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns),
+                                    describeXmatch(o, epochSystem, creditOfCatalogue(request)));
     writeAllRows(writer, RowSource{*table, text, matched, o}, bar);
     endProgress(bar);
     return endResults(writer, streams.err);
