@@ -77,7 +77,9 @@ const char kHelp[] =
     "Options of every command:\n"
     "  --catalog FILE      search a catalog blob file instead of the embedded catalog; every\n"
     "                      record of it is checked first (in range, in its cell, in order,\n"
-    "                      with a magnitude and a proper motion the public files could hold)\n"
+    "                      with a magnitude and a proper motion the public files could hold,\n"
+    "                      magnitudes from -2 to 30, HIP 0 to 120404); the file is read whole\n"
+    "                      into memory, so changing it meanwhile changes nothing\n"
     "  --help, -h          show this help\n"
     "\n"
     "Columns of cone and id: TYC, HIP, RA_ICRS_deg and Dec_ICRS_deg (8 decimals), BT_mag,\n"
@@ -87,5 +89,5 @@ const char kHelp[] =
     "in tsv, a line break in tsv or ecsv) is reported as a bad line; csv carries any.\n"
     "\n"
     "Exit status: 0 the table (or chart) was written, only the header when nothing matches; 1\n"
-    "it could not be written; 2 a usage error, a value out of range or a bad line of the input, with\n"
+    "it could not be written, or memory ran out; 2 a usage error, a value out of range or a bad line of the input, with\n"
     "the reason on stderr; 3 the catalog cannot be used.\n";

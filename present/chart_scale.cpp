@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/star_record.h"
 #include "present/svg_text.h"
 #include "search/haversine.h"
 
@@ -26,9 +27,12 @@ int brightLimitFor(int faintLimit, double brightest) {
 }  // namespace
 
 MagnitudeScale magnitudeScaleFor(const std::vector<double>& magnitudes, double circleRadius) {
+    // Only magnitudes a star can have set the limits: they become whole numbers of a small
+    // range, and the faint limit below steps through them one by one. A wild value (1e9, 3e38)
+    // gets a disc at an end of the scale like any star beyond it.
     double brightest = NAN, faintest = NAN;
     for (double m : magnitudes) {
-        if (std::isnan(m)) continue;
+        if (!(m >= kBrightestMagnitude && m <= kFaintestMagnitude)) continue;  // NaN too
         if (!(m >= brightest)) brightest = m;
         if (!(m <= faintest)) faintest = m;
     }

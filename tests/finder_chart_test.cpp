@@ -12,6 +12,7 @@
 #include "catalog/star_record.h"
 #include "present/chart_labels.h"
 #include "present/chart_scale.h"
+#include "present/finder_chart.h"
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
 #include "search/proper_motion.h"
@@ -204,6 +205,65 @@ TEST(ChartScale, BrighterStarsGetBiggerDiscsAndTheLegendSpansTheScale) {
     EXPECT_LT(discRadius(crowded, 11), 1.2);
     EXPECT_GT(discRadius(crowded, 7), 3 * discRadius(crowded, 11));
     EXPECT_LT(crowded.smallestRadius, magnitudeScaleFor({9.2, 12.4}, 360).smallestRadius);
+}
+
+TEST(ChartScale, WildMagnitudesNeitherSpinNorOverflow) {
+    // 1e9 in a crowded field once stepped the faint limit down one magnitude at a time; 3e38
+    // overflowed the conversion to a whole magnitude.
+    std::vector<double> crowd;
+    for (int i = 0; i < 20000; ++i) crowd.push_back(10 + (i % 200) / 100.0);
+    const struct {
+        const char* what;
+        std::vector<double> extra;
+    } cases[] = {{"VT 1e9", {1e9}}, {"VT 3e38", {3e38}}, {"VT -3e38", {-3e38}}, {"infinities", {INFINITY, -INFINITY}}};
+    for (const auto& c : cases) {
+        for (bool crowded : {true, false}) {
+            std::vector<double> magnitudes = crowded ? crowd : std::vector<double>{};
+            magnitudes.insert(magnitudes.end(), c.extra.begin(), c.extra.end());
+            const MagnitudeScale scale = magnitudeScaleFor(magnitudes, 360);
+            EXPECT_LE(scale.faintLimit, kFaintestMagnitude) << c.what;
+            EXPECT_GE(scale.brightLimit, kBrightestMagnitude - 10) << c.what;
+            EXPECT_GE(scale.faintLimit - scale.brightLimit, 6) << c.what;
+            for (double m : c.extra) EXPECT_TRUE(std::isfinite(discRadius(scale, m))) << c.what;
+        }
+    }
+}
+
+TEST(FinderChart, StarsWithWildValuesGetTheSmallestDiscNoLabelAndTheirOwnNumbers) {
+    auto star = [](double raDeg, float vt, int32_t hip) {
+        StarRecord r{};
+        r.raE8 = static_cast<int64_t>(raDeg * 1e8);
+        r.decE8 = 10'00000000;
+        r.bt = r.pmRa = r.pmDec = absentValue();
+        r.vt = vt;
+        std::memcpy(r.tyc, "0001 00001 1", 12);
+        r.hip = hip;
+        return r;
+    };
+    const StarRecord records[] = {star(10.0, 8.04f, 0), star(10.1, 1e9f, 0), star(10.2, 3e38f, -5),
+                                  star(9.9, -3e38f, 0)};
+    MatchList cone;
+    cone.entries = {{0, 0.0}, {1, 5.9}, {2, 11.8}, {3, 5.9}};
+    std::string svg;
+    FinderChartRequest request;
+    request.raDeg = request.decDeg = 10;
+    request.radiusDeg = 0.5;
+    ASSERT_TRUE(writeFinderChart(Catalog{nullptr, records}, cone, request, [&svg](std::string_view piece) {
+        svg += piece;
+        return true;
+    }));
+    ASSERT_TRUE(svg.ends_with("</svg>\n"));
+    // The one star of a magnitude a star can have carries the one label.
+    const size_t labels = svg.find("<g id=\"labels\"");
+    ASSERT_NE(labels, std::string::npos);
+    const std::string labelGroup = svg.substr(labels, svg.find("</g>", labels) - labels);
+    size_t texts = 0;
+    for (size_t at = labelGroup.find("<text"); at != std::string::npos; at = labelGroup.find("<text", at + 1)) ++texts;
+    EXPECT_EQ(texts, 1u);
+    EXPECT_NE(labelGroup.find(">80</text>"), std::string::npos) << labelGroup;
+    // The HIP number keeps its sign in the tooltip.
+    EXPECT_NE(svg.find("TYC 1-1-1, HIP -5, VT "), std::string::npos);
+    EXPECT_EQ(svg.find("4294967291"), std::string::npos);
 }
 
 TEST(SvgText, CoordinatesWithTwoDecimalsAgreeWithTheGeneralConversion) {
