@@ -65,6 +65,9 @@ double discRadius(const MagnitudeScale& scale, double magnitude) {
     if (std::isnan(magnitude)) return scale.smallestRadius;
     const double span = scale.faintLimit - scale.brightLimit;
     const double brightness = std::clamp((scale.faintLimit - magnitude) / span, 0.0, 1.0);
+    // At the bright end exactly the largest disc: smallest + (largest - smallest) can round to
+    // a neighbour of largest, and the legend's brightest disc would differ from the star's.
+    if (brightness == 1.0) return scale.largestRadius;
     return scale.smallestRadius + (scale.largestRadius - scale.smallestRadius) * brightness;
 }
 
