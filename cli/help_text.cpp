@@ -91,7 +91,9 @@ const char kHelp[] =
     "Options of every command:\n"
     "  --catalog FILE      search a catalog blob file instead of the embedded catalog; every\n"
     "                      record of it is checked first (in range, in its cell, in order,\n"
-    "                      with a magnitude and a proper motion the public files could hold)\n"
+    "                      with a magnitude and a proper motion the public files could hold,\n"
+    "                      magnitudes from -2 to 30, HIP 0 to 120404); the file is read whole\n"
+    "                      into memory, so changing it meanwhile changes nothing\n"
     "  --help, -h          show this help\n"
     "  --version           show the version and the catalogue carried: the Tycho-2 files it was\n"
     "                      converted from, or the generated sample sky, and its SHA-256\n"
@@ -107,5 +109,5 @@ const char kHelp[] =
     "stops with FILE: too large, or FILE:LINE: the line is too large, and exit status 2.\n"
     "\n"
     "Exit status: 0 the table (or chart) was written, only the header when nothing matches; 1\n"
-    "it could not be written; 2 a usage error, a value out of range or a bad line of the input, with\n"
+    "it could not be written, or memory ran out; 2 a usage error, a value out of range or a bad line of the input, with\n"
     "the reason on stderr; 3 the catalog cannot be used.\n";

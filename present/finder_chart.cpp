@@ -63,7 +63,7 @@ constexpr char kMinus[] = "\u2212";
 struct ChartStar {
     uint32_t record;
     double separationArcmin;
-    double magnitude;  // VT, else BT, NaN when neither
+    double magnitude;  // VT, else BT; NaN when neither, or when it is none a star can have
     double x, y, radius;
     bool shown;  // false only for a star that left the projectable half of the sky
 };
@@ -177,6 +177,9 @@ void appendTooltip(std::string& text, const StarRecord& record, double separatio
 // could be taken for a star). Rounded from the three decimals the table shows, halves up, so
 // 10.150 is 102 although its binary32 lies a hair below.
 std::string labelText(double magnitude) {
+    // Stars are labelled only with a magnitude of the catalogues' range; the clamp keeps the
+    // conversion to an integer defined whatever comes.
+    magnitude = std::clamp(magnitude, kBrightestMagnitude, kFaintestMagnitude);
     const long long thousandths = std::llround(magnitude * 1000) + 50;
     const long long tenths = thousandths / 100 - (thousandths % 100 < 0 ? 1 : 0);
     std::string s;
@@ -204,7 +207,11 @@ std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone,
                                        yearsSinceJ2000(*request.epochYear));
         const SkyVector direction = skyVectorOf(position.raDeg, position.decDeg);
         const std::optional<PlanePoint> point = projectOnPlane(plane, direction);
-        ChartStar star{match.record, match.separation, magnitudeKey(record), 0, 0, 0, point.has_value()};
+        // A magnitude no star can have (a damaged catalogue) is drawn as none: the smallest
+        // disc and no label. The tooltip still gives the value as stored.
+        double magnitude = magnitudeKey(record);
+        if (!(magnitude >= kBrightestMagnitude && magnitude <= kFaintestMagnitude)) magnitude = NAN;
+        ChartStar star{match.record, match.separation, magnitude, 0, 0, 0, point.has_value()};
         if (point) {
             // East is to the left and north up; SVG's y grows downwards.
             star.x = kCentreX - point->east * unitsPerTangent;
