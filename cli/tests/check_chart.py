@@ -370,6 +370,7 @@ def main():
     parser.add_argument("--expect-both-sides-of-ra-0", action="store_true")
     parser.add_argument("--also-to-file", action="store_true")
     parser.add_argument("--expect-one-magnitude-only", action="store_true")
+    parser.add_argument("--without-supplement", action="store_true")
     parser.add_argument("chart", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     chart_args = args.chart[1:] if args.chart[:1] == ["--"] else args.chart
@@ -392,7 +393,7 @@ def main():
     emulator = [args.emulator] if args.emulator else []
 
     # The chart draws Supplement 1's stars unless told not to: its table is the one with them.
-    supplement = [] if "--no-supplement" in options else ["--supplement"]
+    supplement = [] if "--no-supplement" in options or args.without_supplement else ["--supplement"]
     if epoch is None:
         rows = read_table(run(emulator + [args.program, "cone"] + supplement + values, "cone"))
     else:
