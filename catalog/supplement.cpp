@@ -30,11 +30,3 @@ std::optional<std::string> findSupplementFault(const Supplement& supplement) {
     }
     return std::nullopt;
 }
-
-std::optional<Supplement> loadSupplement() {
-    const std::optional<BlobBytes> blob = embeddedSupplementBlob();
-    if (!blob) return std::nullopt;
-    std::optional<Supplement> supplement = validateSupplementBlob(blob->data, blob->size);
-    if (!supplement || findSupplementFault(*supplement)) return std::nullopt;
-    return supplement;
-}
