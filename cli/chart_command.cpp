@@ -86,9 +86,10 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     chart.radiusDeg = reading.query->radiusDeg;
 
     const MatchList matches = chartMatches(*catalog, *reading.query, chart.epochYear);
-    // Supplement 1's stars are drawn unless left out; a build without it draws the main catalogue's.
-    const std::optional<Supplement> supplement =
-        hasOption(request, L"--no-supplement") ? std::nullopt : loadSupplement();
+    // Supplement 1's stars are drawn unless left out. It goes with the embedded catalogue, so a
+    // catalogue file draws alone, and so does a build without it.
+    const bool drawSupplement = !hasOption(request, L"--no-supplement") && !optionValue(request, L"--catalog");
+    const std::optional<Supplement> supplement = drawSupplement ? loadSupplement() : std::nullopt;
     const MatchList supplementMatches =
         supplement ? chartMatches(supplement->stars, *reading.query, chart.epochYear) : MatchList{};
     const ChartSupplement withSupplement{supplement ? &*supplement : nullptr, &supplementMatches};

@@ -65,6 +65,9 @@ malvoran_chart_test(chart_star_without_bt ONE_MAGNITUDE_ONLY ARGS 250.61 -71.02 
 if(MALVORAN_SUPPLEMENT_BLOB_PATH AND MALVORAN_EMBEDS_SAMPLE_SKY)
   malvoran_chart_test(chart_supplement_field RENDER ARGS 155.2728253 -56.10219503 0.5 --labels 5)
   malvoran_chart_test(chart_supplement_left_out ARGS 155.2728253 -56.10219503 0.5 --no-supplement)
+  # A catalogue file draws alone: the supplement goes with the embedded catalogue.
+  malvoran_cli_test(chart_supplement_not_with_a_catalog_file EXIT 0 STDOUT_CONTAINS "271 stars ·"
+                    ARGS chart 155.2728253 -56.10219503 0.5 --catalog ${cli_blob})
   malvoran_chart_test(chart_supplement_at_epoch ARGS 155.2728253 -56.10219503 0.5 --epoch 2300)
   malvoran_cli_test(chart_supplement_tooltip EXIT 0
                     STDOUT_CONTAINS "<title>TYC 8476-2226-1, HIP 54711, Hp -1.460, Supplement 1, 0.000′ from the centre</title>"

@@ -65,7 +65,10 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
     const std::vector<SourcedMatch> rows = mode == SearchMode::Identifier
                                                ? joinIdentifierAnswers(matches, supplementMatches)
                                                : joinNearestFirst(matches, supplementMatches);
-    if (mode == SearchMode::Identifier && matches.empty() && !supplement) noteSupplementOnly(*reading.query, streams.err);
+    // The note speaks of the embedded catalogue, which the supplement goes with.
+    const bool embedded = optionValue(request, L"--catalog") == nullptr;
+    if (mode == SearchMode::Identifier && matches.empty() && !supplement && embedded)
+        noteSupplementOnly(*reading.query, streams.err);
 
     const TableDescription description =
         mode == SearchMode::Identifier
@@ -159,7 +162,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const std::vector<IdentifierHit> mainHits = findByIdentifiers(*catalog, queries);
     const std::vector<SourcedHit> hits = joinBatchAnswers(
         mainHits, supplement ? findByIdentifiers(supplement->stars, queries) : std::vector<IdentifierHit>{});
-    if (!supplement) noteSupplementOnly(queries, mainHits, streams.err);
+    if (!supplement && optionValue(request, L"--catalog") == nullptr) noteSupplementOnly(queries, mainHits, streams.err);
 
     std::vector<OutputColumn> columns = tableColumns(supplement);
     columns.insert(columns.begin(), queryColumn);
