@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "catalog/output_file.h"
+#include "catalog/supplement.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "catalog/supplement.h"
 #include "present/finder_chart.h"
 #include "query/search_query.h"
 #include "search/cross_match.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalog/supplement.h"
-#include "search/supplement_search.h"
+#include "search/supplement_join.h"
 #include "table/table_output.h"
 
 // The supplement the program carries, or nothing, with the reason on err, when it has none or

@@ -17,7 +17,7 @@
 #include "search/haversine.h"
 #include "search/proper_motion.h"
 #include "search/sky_trig.h"
-#include "search/supplement_search.h"
+#include "search/supplement_join.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "search/cross_match.h"
 #include "search/identifier_lookup.h"
 #include "search/proper_motion.h"
-#include "search/supplement_search.h"
+#include "search/supplement_join.h"
 #include "support/sample_catalog.h"
 
 namespace {
@@ -184,7 +184,9 @@ TEST(SupplementJoin, CrossMatchesKeepTargetOrderAndTheNearest) {
                                                          c.everyStar);
         std::vector<std::pair<uint32_t, StarSource>> got;
         for (size_t k = 0; k < joined.result.size(); ++k) {
-            if (!c.everyStar && k > 0) EXPECT_NE(joined.result[k].target, joined.result[k - 1].target);
+            if (!c.everyStar && k > 0) {
+                EXPECT_NE(joined.result[k].target, joined.result[k - 1].target);
+            }
             got.emplace_back(joined.result[k].match.record, joined.sourceOf(k));
         }
         EXPECT_EQ(got, c.expected) << (c.everyStar ? "every star" : "nearest only");

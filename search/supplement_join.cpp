@@ -1,5 +1,5 @@
 // Joining the main catalogue's answers and the supplement's.
-#include "search/supplement_search.h"
+#include "search/supplement_join.h"
 
 #include <utility>
 
