@@ -65,6 +65,7 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     // The options first, so that a usage error comes before the catalogue's checks.
     FinderChartRequest chart;
     chart.dark = hasOption(request, L"--dark");
+    chart.credit = creditOfCatalogue(request).chartCredit;
     bool refused = false;
     chart.epochYear = epochOption(request, err, refused);
     if (refused) return kExitBadInput;

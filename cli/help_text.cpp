@@ -1,6 +1,14 @@
 // What malvoran-cli --help prints.
 #include "cli/help_text.h"
 
+#include "catalog/catalogue_provenance.h"
+#include "malvoran_version.h"
+
+std::string versionLine() {
+    return std::string("malvoran-cli " MALVORAN_VERSION_TEXT ": ") + std::string(kEmbeddedCatalogue.about) +
+           "; catalogue SHA-256 " + std::string(kEmbeddedCatalogue.blobSha256) + "\n";
+}
+
 const char kUsage[] =
     "usage: malvoran-cli [OPTIONS] cone RA DEC RADIUS\n"
     "       malvoran-cli [OPTIONS] id TEXT\n"
@@ -88,6 +96,8 @@ const char kHelp[] =
     "                      record of it is checked first (in range, in its cell, in order,\n"
     "                      with a magnitude and a proper motion the public files could hold)\n"
     "  --help, -h          show this help\n"
+    "  --version           show the version and the catalogue carried: the Tycho-2 files it was\n"
+    "                      converted from, or the generated sample sky, and its SHA-256\n"
     "\n"
     "Columns of cone and id: TYC, HIP, RA_ICRS_deg and Dec_ICRS_deg (8 decimals), BT_mag,\n"
     "VT_mag, Separation_arcmin (empty for an id search), PM_RAcosDec_mas_yr, PM_Dec_mas_yr.\n"

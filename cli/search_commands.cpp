@@ -21,9 +21,9 @@
 
 namespace {
 
-TableDescription describe(std::string name, std::string sentence) {
-    TableDescription description{std::move(name), std::move(sentence), {catalogCoordinateSystem()}};
-    return description;
+TableDescription describe(const CliRequest& request, std::string name, std::string sentence) {
+    return TableDescription{std::move(name), std::move(sentence), {catalogCoordinateSystem()},
+                            creditOfCatalogue(request)};
 }
 
 // The export's columns, and with the supplement its two.
@@ -72,8 +72,8 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
 
     const TableDescription description =
         mode == SearchMode::Identifier
-            ? describe("id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
-            : describe("cone", "Every star within the radius of the search centre, nearest first");
+            ? describe(request, "id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
+            : describe(request, "cone", "Every star within the radius of the search centre, nearest first");
     TableWriter writer =
         startTable(streams.out, *format, hasOption(request, L"--crlf"), tableColumns(supplement), description);
     RowCells row;
@@ -169,7 +169,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
     TableWriter writer =
         startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
-                   describe("id_batch", std::string("The stars carrying each identifier, in the order given") +
+                   describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
                                             (keepUnmatched ? "; identifiers no star carries have empty star columns"
                                                            : "")));
     RowCells row;

@@ -228,8 +228,9 @@ std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const
     return columns;
 }
 
-TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem) {
+TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem, const CatalogueCredit& credit) {
     TableDescription description;
+    description.credit = credit;
     description.name = "xmatch";
     description.description = std::string(o.supplement ? "Tycho-2 and Supplement 1 " : "Tycho-2 ") +
                               (o.settings.everyStar ? "stars" : "nearest star") +
@@ -385,7 +386,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
 
     const std::string epochSystem = epochSystemOf(o);
     TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem),
-                                    describeXmatch(o, epochSystem));
+                                    describeXmatch(o, epochSystem, creditOfCatalogue(request)));
     writeAllRows(writer,
                  RowSource{*table, text, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
                            supplement ? &*supplement : nullptr},

@@ -477,11 +477,16 @@ void drawLegend(std::string& s, const MagnitudeScale& scale, const Palette& pale
         s += "</g>\n";
     }
     s += "</g>\n";
+}
+
+void drawCredit(std::string& s, std::string_view credit, const Palette& palette) {
     s += "<text id=\"credit\" font-size=\"12\" text-anchor=\"end\"";
     attribute(s, "x", kRight);
     attribute(s, "y", static_cast<double>(kChartHeight) - 12);
     attribute(s, "fill", palette.ink);
-    s += ">Tycho-2, H\u00F8g et al. (2000), CDS I/259</text>\n";
+    s += '>';
+    appendXmlEscaped(s, credit);
+    s += "</text>\n";
 }
 
 }  // namespace
@@ -556,6 +561,7 @@ bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const Finde
     drawCentreMark(s, palette);
     drawLabels(s, stars, labelled, boxes, palette);
     drawLegend(s, scale, palette, !labelled.empty(), anySupplement);
+    drawCredit(s, request.credit, palette);
     s += "</svg>\n";
     out.pass(true);
     return !out.refused;

@@ -6,11 +6,6 @@
 #include "present/xml_text.h"
 #include "table/utf8.h"
 
-const char kCatalogCitation[] =
-    "Hog E., Fabricius C., Makarov V.V., Urban S., Corbin T., Wycoff G., Bastian U., Schwekendiek P., "
-    "Wicenec A. 2000, A&A 355, L27: The Tycho-2 catalogue of the 2.5 million brightest stars "
-    "(2000A&A...355L..27H)";
-
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 16;
@@ -110,8 +105,13 @@ void startEcsv(TableWriter& table, const TableDescription& description) {
     out += "#   description: ";
     appendYamlString(out, description.description);
     endLine(table);
-    out += "#   citation: ";
-    appendYamlString(out, kCatalogCitation);
+    if (!description.credit.citation.empty()) {
+        out += "#   citation: ";
+        appendYamlString(out, description.credit.citation);
+    } else {
+        out += "#   catalogue: ";
+        appendYamlString(out, description.credit.catalogueNote);
+    }
     endLine(table);
     line("# schema: astropy-2.0");
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -148,11 +148,16 @@ void startVotable(TableWriter& table, const TableDescription& description) {
     line("  xsi:schemaLocation=\"http://www.ivoa.net/xml/VOTable/v1.3 "
          "http://www.ivoa.net/xml/VOTable/VOTable-1.4.xsd\">");
     line("<RESOURCE type=\"results\">");
-    out += "<DESCRIPTION>Stars of the Tycho-2 catalogue. Please cite: ";
-    appendXmlEscaped(out, kCatalogCitation);
+    const CatalogueCredit& credit = description.credit;
+    out += "<DESCRIPTION>";
+    appendXmlEscaped(out, credit.resourceDescription);
+    if (!credit.citation.empty()) {
+        out += " Please cite: ";
+        appendXmlEscaped(out, credit.citation);
+    }
     line("</DESCRIPTION>");
-    out += "<INFO name=\"citation\" value=\"";
-    appendXmlEscaped(out, kCatalogCitation);
+    out += credit.citation.empty() ? "<INFO name=\"catalogue\" value=\"" : "<INFO name=\"citation\" value=\"";
+    appendXmlEscaped(out, credit.citation.empty() ? credit.catalogueNote : credit.citation);
     line("\"/>");
     for (const CoordinateSystem& system : description.systems) {
         out += "<COOSYS ID=\"";

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "present/catalogue_credit.h"
 #include "present/result_columns.h"
 
 enum class TableFormat : uint8_t { Tsv, Csv, Ecsv, Votable };
@@ -36,6 +37,7 @@ struct TableDescription {
     std::string name;         // the VOTable's TABLE name
     std::string description;  // one sentence about the rows
     std::vector<CoordinateSystem> systems;
+    CatalogueCredit credit = kTycho2Credit;  // the catalogue the stars come from
 };
 
 // The values of one row, cell after cell in one string; an empty cell is a null (an absent
@@ -81,6 +83,3 @@ void writeCollected(TableWriter& table, const TableWriter& collected);
 
 // Ends the table and writes what is left. False when any write failed.
 bool finishTable(TableWriter& table);
-
-// The catalogue's citation, as the ecsv and votable tables carry it.
-extern const char kCatalogCitation[];
