@@ -21,7 +21,10 @@ int runCli(const std::vector<CliArgument>& arguments, const CliStreams& streams)
         writeText(streams.out, versionLine());
         writeText(streams.out, kUsage);
         writeText(streams.out, kHelp);
-        return std::fflush(streams.out) == 0 ? kExitResults : kExitWriteFailed;
+        // A help longer than the stream's buffer fails in fwrite, not in fflush: both count.
+        if (std::fflush(streams.out) == 0 && !std::ferror(streams.out)) return kExitResults;
+        writeText(streams.err, "malvoran-cli: cannot write the help\n");
+        return kExitWriteFailed;
     }
     switch (request->command) {
     case Command::Cone:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_support.h"
+#include "cli/cone_operands.h"
 #include "cli/commands.h"
 #include "cli/supplement_rows.h"
 #include "present/field_messages.h"
@@ -15,6 +16,7 @@
 #include "search/large_pages.h"
 #include "search/run_query.h"
 #include "table/input_text.h"
+#include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
 #include "table/utf8.h"
@@ -57,18 +59,27 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
         requestedSupplement(hasOption(request, L"--supplement"), streams.err, refused);
     if (refused) return kExitNoCatalog;
 
-    // A refused value gets the dialog's English message for its field.
-    const QueryReading reading = readSearchQuery(mode, texts);
-    if (!reading.query) return fieldRefused(streams.err, reading.failedField);
-    const MatchList matches = runQuery(*catalog, *reading.query);
-    const MatchList supplementMatches = supplement ? runQuery(supplement->stars, *reading.query) : MatchList{};
+    // A refused value gets the dialog's English message for its field; a cone's sexagesimal
+    // angle, its own.
+    std::optional<SearchQuery> query;
+    if (mode == SearchMode::SkyRegion) {
+        const ConeOperandsReading cone = readConeOperands(texts.ra, texts.dec, texts.radius);
+        if (!cone.query) return refuseConeOperands(streams.err, cone);
+        query = cone.query;
+    } else {
+        const QueryReading reading = readSearchQuery(mode, texts);
+        if (!reading.query) return fieldRefused(streams.err, reading.failedField);
+        query = reading.query;
+    }
+    const MatchList matches = runQuery(*catalog, *query);
+    const MatchList supplementMatches = supplement ? runQuery(supplement->stars, *query) : MatchList{};
     const std::vector<SourcedMatch> rows = mode == SearchMode::Identifier
                                                ? joinIdentifierAnswers(matches, supplementMatches)
                                                : joinNearestFirst(matches, supplementMatches);
     // The note speaks of the embedded catalogue, which the supplement goes with.
     const bool embedded = optionValue(request, L"--catalog") == nullptr;
     if (mode == SearchMode::Identifier && matches.empty() && !supplement && embedded)
-        noteSupplementOnly(*reading.query, streams.err);
+        noteSupplementOnly(*query, streams.err);
 
     const TableDescription description =
         mode == SearchMode::Identifier
@@ -143,10 +154,12 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     for (const BatchLine& line : lines) {
         const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(line.text)));
         std::string_view unfit = unfitForFormat(line.text, *format);
-        if (!query || !unfit.empty()) {
-            const std::string why = !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
-                                           : "the line " + std::string(unfit);
-            writeText(streams.err, input->name + ":" + std::to_string(line.number) + ": " + why + "\n");
+        const bool crAlone = line.text.find('\r') != std::string_view::npos;
+        if (!query || !unfit.empty() || crAlone) {
+            const std::string why = crAlone  ? "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"
+                                    : !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
+                                             : "the line " + std::string(unfit);
+            writeText(streams.err, escapedForMessage(input->name + ":" + std::to_string(line.number) + ": " + why) + "\n");
             return kExitBadInput;
         }
         queries.push_back(*query);

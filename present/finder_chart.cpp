@@ -66,7 +66,8 @@ constexpr char kMinus[] = "\u2212";
 struct ChartStar {
     StarRecord record;
     double separationArcmin;
-    double magnitude;  // VT, else BT, else (a supplement star's) Hp; NaN when none
+    double magnitude;  // VT, else BT, else (a supplement star's) Hp; NaN when none, or when it
+                       // is none a star can have
     double x, y, radius;
     bool shown;  // false only for a star that left the projectable half of the sky
     bool supplement;  // a star of Tycho-2 Supplement 1
@@ -190,6 +191,9 @@ void appendTooltip(std::string& text, const ChartStar& star) {
 // could be taken for a star). Rounded from the three decimals the table shows, halves up, so
 // 10.150 is 102 although its binary32 lies a hair below.
 std::string labelText(double magnitude) {
+    // Stars are labelled only with a magnitude of the catalogues' range; the clamp keeps the
+    // conversion to an integer defined whatever comes.
+    magnitude = std::clamp(magnitude, kBrightestMagnitude, kFaintestMagnitude);
     const long long thousandths = std::llround(magnitude * 1000) + 50;
     const long long tenths = thousandths / 100 - (thousandths % 100 < 0 ? 1 : 0);
     std::string s;
@@ -224,8 +228,11 @@ std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone,
                                        yearsSinceJ2000(*request.epochYear));
         const SkyVector direction = skyVectorOf(position.raDeg, position.decDeg);
         const std::optional<PlanePoint> point = projectOnPlane(plane, direction);
-        ChartStar star{record, match.separation, supplementMagnitudeKey(record, hp), 0, 0, 0, point.has_value(),
-                       fromSupplement, hp};
+        // A magnitude no star can have (a damaged catalogue) is drawn as none: the smallest
+        // disc and no label. The tooltip still gives the value as stored.
+        double magnitude = supplementMagnitudeKey(record, hp);
+        if (!(magnitude >= kBrightestMagnitude && magnitude <= kFaintestMagnitude)) magnitude = NAN;
+        ChartStar star{record, match.separation, magnitude, 0, 0, 0, point.has_value(), fromSupplement, hp};
         if (point) {
             // East is to the left and north up; SVG's y grows downwards.
             star.x = kCentreX - point->east * unitsPerTangent;

@@ -10,6 +10,9 @@ namespace {
 
 constexpr size_t kChunkBytes = 1 << 16;
 
+// U+0085, U+2028 and U+2029, which Python's line splitting (and so astropy's) takes for line ends.
+bool isLineSeparator(char32_t c) { return c == 0x85 || c == 0x2028 || c == 0x2029; }
+
 void flushPending(TableWriter& table) {
     if (table.out == nullptr) return;  // a writer that collects its rows keeps them
     if (!table.failed && !table.pending.empty() &&
@@ -249,9 +252,25 @@ std::string_view unfitForFormat(std::string_view value, TableFormat format) {
         const Utf8Step step = decodeUtf8At(value, i);
         if (!step.valid || step.codePoint == 0xFFFE || step.codePoint == 0xFFFF)
             return "is not UTF-8 text, which this format needs (--format csv takes any bytes)";
+        if (format == TableFormat::Ecsv && isLineSeparator(step.codePoint))
+            return "holds U+0085, U+2028 or U+2029, which astropy reads as a line break in ecsv (--format csv can carry it)";
         i += step.length;
     }
     return {};
+}
+
+std::string_view unfitNameForFormat(std::string_view name, TableFormat format) {
+    if (format == TableFormat::Tsv || format == TableFormat::Csv) return unfitForFormat(name, format);
+    if (name.empty()) return "is empty, which this format cannot carry (--format csv can)";
+    if (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t')
+        return "has blanks around it, which this format cannot carry (--format csv can)";
+    for (size_t i = 0; i < name.size();) {
+        const Utf8Step step = decodeUtf8At(name, i);
+        if (step.codePoint == 0x7F || (step.codePoint >= 0x80 && step.codePoint <= 0x9F) || isLineSeparator(step.codePoint))
+            return "holds DEL, a C1 control or a line separator, which this format cannot carry in a name (--format csv can)";
+        i += step.length;
+    }
+    return unfitForFormat(name, format);
 }
 
 TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vector<OutputColumn> columns,

@@ -62,10 +62,16 @@ struct TableWriter {
 };
 
 // Whether a text value can stand in a table of the format as it is: tsv has no room for a tab
-// or a line break, ecsv none for a line break, and ecsv and votable need valid UTF-8 without
-// control characters other than tab (and, in votable, line breaks). Empty when it can, else
-// what stands in the way.
+// or a line break, ecsv none for a line break (U+0085, U+2028 and U+2029 included, which
+// astropy takes for line ends), and ecsv and votable need valid UTF-8 without control
+// characters other than tab (and, in votable, line breaks). Empty when it can, else what
+// stands in the way.
 std::string_view unfitForFormat(std::string_view value, TableFormat format);
+
+// The same for a column's name, which ecsv and votable also need to be non-empty, without
+// blanks around it, DEL, C1 controls (U+0080 to U+009F), U+2028 or U+2029: astropy reads such
+// a name back changed, or not at all.
+std::string_view unfitNameForFormat(std::string_view name, TableFormat format);
 
 // Starts the table: the header of the format, with the columns' names and, in ecsv and
 // votable, their types, units, UCDs and descriptions and the catalogue's citation.

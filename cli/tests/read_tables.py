@@ -166,6 +166,42 @@ for fmt in ["ecsv", "votable"]:
     t = read_with_astropy(write_table("utf8", fmt, ["xmatch", "utf8_names.csv"]), fmt)
     check(str(t["name"][0]) == "\u00c9toile \u00f1", f"astropy, UTF-8 names {fmt}: {t['name'][0]!r}")
 
+# Names and values of targets that astropy may not read back: each is refused before anything
+# is written ("FILE:LINE: column NAME: reason", exit 2), or read back by astropy unchanged.
+import csv
+from astropy.io import ascii as astropy_ascii  # noqa: F401 (the readers register themselves)
+
+# (Blanks around a value are no case: astropy trims them in both formats, and they are written
+# as read, for csv and tsv.)
+HOSTILE = [("name", v) for v in ["a\u2028b", "a\u2029b", "a\u0085b", "#1", "back\\slash", "a\x7fb", "a\u0080b",
+                                  "a\rb", 'qu"ote', "tab\there", "-"]] + \
+          [(n, "v") for n in ["a\x7fb", "a\u0085b", "a\u009fb", "a\u2028b", "Separation_arcsec", "TYC", "", " padded",
+                              "padded ", "back\\slash", "#1", 'qu"ote', "name two"]]
+for case, (name, value) in enumerate(HOSTILE):
+    source = os.path.join(work, f"hostile_{case}.csv")
+    with open(source, "w", newline="", encoding="utf-8") as out:
+        csv.writer(out, lineterminator="\n").writerows([[name, "ra", "dec"], [value, "3.14142312", "-88.36287286"]])
+    for fmt in ["ecsv", "votable"]:
+        label = f"hostile {fmt} name {name!r} value {value!r}"
+        done = subprocess.run([cli, "xmatch", source, "--format", fmt], capture_output=True)
+        if done.returncode != 0:
+            message = done.stderr.decode("utf-8", "replace")
+            check(done.returncode == 2 and done.stdout == b"" and re.match(rf"{re.escape(source)}:[12]: column ", message),
+                  f"{label}: exit {done.returncode}, {message!r}")
+            continue
+        path = os.path.join(work, f"hostile_{case}.{fmt}")
+        with open(path, "wb") as out:
+            out.write(done.stdout)
+        try:
+            with warnings.catch_warnings():
+                warnings.simplefilter("error")
+                extra = {"use_names_over_ids": True} if fmt == "votable" else {}
+                t = Table.read(path, format=ASTROPY_FORMAT[fmt], **extra)
+            check(t.colnames[:3] == [name, "ra", "dec"] and str(t[name][0]) == value and len(t) == 1,
+                  f"{label}: astropy reads {t.colnames[:3]}, {[str(x) for x in t[t.colnames[0]]]}")
+        except Exception as error:  # noqa: BLE001 (any failure to read is the table's fault)
+            check(False, f"{label}: astropy cannot read it: {error}")
+
 # The VOTable's own words: UCDs, the coordinate system and the citation.
 vot = open(os.path.join(work, "xmatch.votable"), encoding="utf-8").read()
 for ucd in ["meta.id;meta.main", "pos.eq.ra;meta.main", "pos.eq.dec;meta.main", "phot.mag;em.opt.B",
