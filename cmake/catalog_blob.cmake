@@ -89,6 +89,26 @@ function(malvoran_catalog_blob)
   set_source_files_properties(${carrier} PROPERTIES OBJECT_DEPENDS ${blob})
   target_link_libraries(malvoran_embedded_catalog PUBLIC malvoran_catalog_loader)
   add_dependencies(malvoran_embedded_catalog catalog_blob)
+
+  # The supplement, carried by malvoran-cli alone: a second resource on Windows, linked symbols
+  # elsewhere; a build without one carries a lookup that finds nothing.
+  set(MALVORAN_SUPPLEMENT_BLOB_PATH ${MALVORAN_SUPPLEMENT_BLOB_PATH})
+  if(NOT MALVORAN_SUPPLEMENT_BLOB_PATH)
+    add_library(malvoran_embedded_supplement OBJECT ${CMAKE_SOURCE_DIR}/catalog/embedded_supplement_none.cpp)
+  elseif(WIN32)
+    configure_file(${CMAKE_SOURCE_DIR}/res/supplement_blob.rc.in ${CMAKE_BINARY_DIR}/supplement_blob.rc @ONLY)
+    add_library(malvoran_embedded_supplement OBJECT ${CMAKE_BINARY_DIR}/supplement_blob.rc
+                ${CMAKE_SOURCE_DIR}/catalog/embedded_supplement_resource.cpp)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/supplement_blob.rc PROPERTIES OBJECT_DEPENDS ${MALVORAN_SUPPLEMENT_BLOB_PATH})
+  else()
+    configure_file(${CMAKE_SOURCE_DIR}/catalog/embedded_supplement.S.in ${CMAKE_BINARY_DIR}/embedded_supplement.S @ONLY)
+    add_library(malvoran_embedded_supplement OBJECT ${CMAKE_BINARY_DIR}/embedded_supplement.S
+                ${CMAKE_SOURCE_DIR}/catalog/embedded_supplement_linked.cpp)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/embedded_supplement.S PROPERTIES OBJECT_DEPENDS ${MALVORAN_SUPPLEMENT_BLOB_PATH})
+  endif()
+  target_sources(malvoran_embedded_supplement PRIVATE ${CMAKE_SOURCE_DIR}/catalog/load_supplement.cpp)
+  target_link_libraries(malvoran_embedded_supplement PUBLIC malvoran_core)
+  add_dependencies(malvoran_embedded_supplement supplement_blob)
 endfunction()
 
 # The Tycho-2 Supplement 1 blob (catalog/supplement_layout.h), made beside the catalogue blob by
@@ -98,8 +118,9 @@ endfunction()
 #   -DMALVORAN_TYCHO2_DIR=<folder>     suppl_1.dat or suppl_1.dat.gz found there, converted
 #   (neither)                           the sample supplement, generated to go with the sample sky
 # A build that embeds a catalogue blob made elsewhere generates the sample supplement from it
-# when its provenance says it is the sample sky (MALVORAN_BLOB_IS_SAMPLE), and has none otherwise; so
-# has the Windows build, which cannot run the tools.
+# when its provenance says it is the sample sky (MALVORAN_BLOB_IS_SAMPLE), and has none otherwise.
+# The Windows build cannot run the tools: with the sample sky it takes the supplement.blob the
+# native build made beside it, else it has none.
 set(MALVORAN_SUPPLEMENT_BLOB "" CACHE FILEPATH "A Tycho-2 Supplement 1 blob to take as it is")
 
 function(malvoran_supplement_blob main_blob)
@@ -109,6 +130,15 @@ function(malvoran_supplement_blob main_blob)
   if(MALVORAN_SUPPLEMENT_BLOB)
     set(supplement ${MALVORAN_SUPPLEMENT_BLOB})
     message(STATUS "Supplement 1: the blob ${supplement}")
+    add_custom_target(supplement_blob)
+  elseif(CMAKE_CROSSCOMPILING AND MALVORAN_BLOB_IS_SAMPLE)
+    # The native build made the sample supplement beside the sample sky it hands over.
+    get_filename_component(native_dir "${MALVORAN_CATALOG_BLOB}" DIRECTORY)
+    set(supplement ${native_dir}/supplement.blob)
+    if(NOT EXISTS ${supplement})
+      message(WARNING "Supplement 1: ${supplement} is not there yet; build the native target supplement_blob first")
+    endif()
+    message(STATUS "Supplement 1: the native build's ${supplement}")
     add_custom_target(supplement_blob)
   elseif(CMAKE_CROSSCOMPILING)
     set(supplement "")
