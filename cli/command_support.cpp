@@ -41,6 +41,13 @@ int endResults(TableWriter& writer, std::FILE* err) {
     return kExitWriteFailed;
 }
 
+int endResultsInFile(TableWriter& writer, OutputFile& file, const std::string& name, std::FILE* err) {
+    if (finishTable(writer) && commitOutputFile(file)) return kExitResults;
+    discardOutputFile(file);
+    writeText(err, "malvoran-cli: cannot write the results to " + name + "\n");
+    return kExitWriteFailed;
+}
+
 const CatalogueCredit& creditOfCatalogue(const CliRequest& request) {
     if (optionValue(request, L"--catalog") != nullptr) return kTycho2Credit;
     return catalogueCredit(kEmbeddedCatalogue.origin);
@@ -84,9 +91,10 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
     return catalog;
 }
 
-std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason) {
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason,
+                                         InputSize size) {
     if (operand == nullptr || operand->text == L"-") return readInputStream(in, reason);
-    return readInputFile(operand->path, toUtf8(operand->text), reason);
+    return readInputFile(operand->path, toUtf8(operand->text), reason, size);
 }
 
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {

@@ -30,6 +30,10 @@ int fieldRefused(std::FILE* err, QueryField field);
 // on err and kExitWriteFailed.
 int endResults(TableWriter& writer, std::FILE* err);
 
+// The same for a table written into a file of --output's, put in place once whole; when any
+// write failed the file is dropped and its name keeps what stood under it.
+int endResultsInFile(TableWriter& writer, OutputFile& file, const std::string& name, std::FILE* err);
+
 // The embedded catalogue, or the blob in the named file after a check of every record;
 // nothing, with the reason on err, when it cannot serve.
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err);
@@ -41,7 +45,9 @@ const CatalogueCredit& creditOfCatalogue(const CliRequest& request);
 
 // The text of an input operand: the file it names, or standard input when there is none or it
 // is "-". Nothing, with the reason, when it cannot be read.
-std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason);
+// A command that reads its input a part at a time takes a mapped file of any size.
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason,
+                                         InputSize size = InputSize::WithinLimit);
 
 // The table format --format asks for (tsv when absent), or nothing with the reason.
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason);

@@ -180,11 +180,18 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     std::vector<OutputColumn> columns = tableColumns(supplement);
     columns.insert(columns.begin(), queryColumn);
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
+    const CliArgument* output = optionValue(request, L"--output");
+    std::optional<OutputFile> file;
+    if (output != nullptr && !(file = openOutputFile(output->path, NonRegularName::WriteInto, reason))) {
+        writeText(streams.err, "malvoran-cli: cannot create " + toUtf8(output->text) + "\n");
+        return kExitWriteFailed;
+    }
     TableWriter writer =
         startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
                    describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
                                             (keepUnmatched ? "; identifiers no star carries have empty star columns"
                                                            : "")));
+    if (file) writer.file = &*file;
     RowCells row;
     size_t next = 0;
     const size_t starCells = kResultColumnCount + (supplement ? 2 : 0);
@@ -206,7 +213,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
             writeRow(writer, row);
         }
     }
-    return endResults(writer, streams.err);
+    return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
 }
 
 }  // namespace
@@ -225,6 +232,7 @@ int runIdCommand(const CliRequest& request, const CliStreams& streams) {
         return runIdBatch(request, streams, *batch);
     }
     if (hasOption(request, L"--keep-unmatched")) return usageError(streams.err, "--keep-unmatched needs --batch FILE");
+    if (hasOption(request, L"--output")) return usageError(streams.err, "--output needs --batch FILE");
     if (values.size() != 1) return usageError(streams.err, "id takes one TEXT (quote it)");
     return runOneQuery(request, streams, SearchMode::Identifier, QueryTexts{{}, {}, {}, values[0]->text});
 }

@@ -96,24 +96,64 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
     return kExitBadInput;
 }
 
-// Step two, the table of targets read and checked whole, or nothing after its first problem on
-// err: a problem of the columns as a usage error, one of a line as "FILE:LINE: ...".
-std::optional<TargetTable> readTargets(std::string_view text, const XmatchOptions& o, const std::string& file,
-                                       std::FILE* err) {
-    TableProblem problem;
-    std::optional<TargetTable> table = readTargetTable(text, o.raName, o.decName, problem);
-    if (table) return table;
-    if (problem.line != 0) {
-        lineProblem(err, file, problem.line, problem.column, problem.reason);
-        return std::nullopt;
-    }
+// A problem of the table's header or columns on err, as a usage error that shows the header.
+void headerProblem(std::FILE* err, std::string_view text, const std::string& file, const TableProblem& problem) {
     const std::string header(shownHeaderLine(text));
     std::string message = file + ": ";
     if (!problem.column.empty()) message += "column " + problem.column + ": ";
     if (!header.empty()) message += problem.reason + "; the header is: " + header;
     else message += problem.reason;
     usageError(err, escapedForMessage(message));
+}
+
+// Step two, the layout of the table of targets, or nothing after its first problem on err: a
+// problem of the columns as a usage error, one of a line as "FILE:LINE: ...".
+std::optional<TableLayout> readLayout(std::string_view text, const XmatchOptions& o, const std::string& file,
+                                      std::FILE* err) {
+    TableProblem problem;
+    std::optional<TableLayout> layout = readTableLayout(text, o.raName, o.decName, problem);
+    if (layout) return layout;
+    if (problem.line != 0) lineProblem(err, file, problem.line, problem.column, problem.reason);
+    else headerProblem(err, text, file, problem);
     return std::nullopt;
+}
+
+// The targets are matched and written a part at a time, so that memory holds one part's
+// targets, pairs and rows whatever the length of the list.
+constexpr size_t kTargetsPerPart = 1'000'000;
+
+// Where a part of the rows starts in the text, and on which line.
+struct PartStart {
+    size_t at;
+    uint64_t line;
+};
+
+// The parts of the table's rows, each from its start to the next one's (the last to the
+// text's end), and the number of rows in all.
+struct TablePlan {
+    std::vector<PartStart> parts;
+    uint64_t rowCount = 0;
+};
+
+// Step two and a half, every row read and checked, none kept: the plan of the parts, or
+// nothing after the first problem of a line on err.
+std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout& layout, const std::string& file,
+                                       std::FILE* err) {
+    TablePlan plan;
+    TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
+    for (;;) {
+        const PartStart start{scan.at, scan.line};
+        TableProblem problem;
+        const std::optional<TargetRows> rows = readTargetRowsPart(text, layout, scan, kTargetsPerPart, problem);
+        if (!rows) {
+            lineProblem(err, file, problem.line, problem.column, problem.reason);
+            return std::nullopt;
+        }
+        if (rows->size() == 0) return plan;
+        plan.parts.push_back(start);
+        plan.rowCount += rows->size();
+        if (rows->size() < kTargetsPerPart) return plan;
+    }
 }
 
 // A carriage return not followed by a line feed, which the reader keeps inside a value.
@@ -271,6 +311,7 @@ struct RowSource {
     const XmatchOptions& o;
     const JoinedCrossMatch* joined = nullptr;  // set with --supplement: whose each pair is
     const Supplement* supplement = nullptr;
+    uint64_t rowsBefore = 0, rowsInAll = 0;   // the part's place in the whole list, for the bar
 };
 
 // The place in the pair order of the first pair of a target at or after `target`.
@@ -338,7 +379,7 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
             }
             writeRow(writer, row);
         }
-        if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", t - first, end - first);
+        if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", source.rowsBefore + t, source.rowsInAll);
     }
 }
 
@@ -365,6 +406,52 @@ void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar
     writeCollected(writer, secondHalf);
 }
 
+// What a part is matched against, and how.
+struct MatchSources {
+    const Catalog& catalog;
+    const Supplement* supplement;  // with --supplement
+    const XmatchOptions& o;
+};
+
+// Step five and six for one part of the rows, from part.at to partEnd: its targets read, matched
+// and written, then dropped.
+void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::string_view text, TableLayout layout,
+                       PartStart part, size_t partEnd, uint64_t rowsBefore, uint64_t rowsInAll, ProgressBar& bar) {
+    layout.bodyStart = part.at;
+    layout.bodyLine = part.line;
+    const std::string_view partText = text.substr(0, partEnd);
+    TableProblem problem;
+    // The rows were checked whole before: they read again without a problem.
+    const std::optional<TargetRows> rows = readTargetRows(partText, layout, problem);
+    if (!rows) return;
+    const XmatchOptions& o = sources.o;
+    const uint64_t partRows = rows->size();
+    CrossMatchResult matched =
+        crossMatch(sources.catalog, rows->raDeg, rows->decDeg, o.settings, [&](uint64_t done, uint64_t total) {
+            showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total), rowsInAll);
+        });
+    std::optional<JoinedCrossMatch> joined;
+    if (sources.supplement != nullptr) {
+        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
+        joined = joinCrossMatches(std::move(matched),
+                                  crossMatch(sources.supplement->stars, rows->raDeg, rows->decDeg, o.settings),
+                                  o.settings.everyStar);
+    }
+    const TargetTable table{std::move(layout), std::move(*rows)};
+    writeAllRows(writer,
+                 RowSource{table, partText, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
+                           sources.supplement, rowsBefore, rowsInAll},
+                 bar);
+}
+
+// The file --output names, opened, or nothing after the reason on err.
+std::optional<OutputFile> openResultsFile(const CliArgument& output, std::FILE* err) {
+    std::string reason;
+    std::optional<OutputFile> file = openOutputFile(output.path, NonRegularName::WriteInto, reason);
+    if (!file) writeText(err, "malvoran-cli: cannot create " + toUtf8(output.text) + "\n");
+    return file;
+}
+
 }  // namespace
 
 int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
@@ -374,20 +461,22 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const XmatchOptions& o = *options;
 
     std::string reason;
-    const std::optional<InputText> input =
-        readOperandText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
+    const std::optional<InputText> input = readOperandText(request.operands.empty() ? nullptr : request.operands[0],
+                                                           streams.in, reason, InputSize::AnyWhenMapped);
     if (!input) return inputError(streams.err, reason);
     const std::string_view text = withoutByteOrderMark(input->bytes());
 
     // Everything is read and checked before anything is written.
-    const std::optional<TargetTable> table = readTargets(text, o, input->name, streams.err);
-    if (!table) return kExitBadInput;
+    const std::optional<TableLayout> layout = readLayout(text, o, input->name, streams.err);
+    if (!layout) return kExitBadInput;
+    const std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->name, streams.err);
+    if (!plan) return kExitBadInput;
     const std::optional<std::vector<OutputColumn>> ownColumns =
-        targetColumns(table->layout, text, o.format, input->name, streams.err);
+        targetColumns(*layout, text, o.format, input->name, streams.err);
     if (!ownColumns) return kExitBadInput;
     const std::string epochSystem = epochSystemOf(o);
     std::vector<OutputColumn> columns = outputColumns(*ownColumns, o, epochSystem);
-    if (!namesUnique(columns, ownColumns->size(), o.format, table->layout.headerLine, input->name, streams.err))
+    if (!namesUnique(columns, ownColumns->size(), o.format, layout->headerLine, input->name, streams.err))
         return kExitBadInput;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
@@ -396,25 +485,22 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const std::optional<Supplement> supplement = requestedSupplement(o.supplement, streams.err, refused);
     if (refused) return kExitNoCatalog;
 
-    const TargetRows& targets = table->rows;
-    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && targets.size() >= kProgressBarTargets);
-    CrossMatchResult matched =
-        crossMatch(*catalog, targets.raDeg, targets.decDeg, o.settings,
-                   [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
-    std::optional<JoinedCrossMatch> joined;
-    if (supplement) {
-        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
-        joined = joinCrossMatches(std::move(matched),
-                                  crossMatch(supplement->stars, targets.raDeg, targets.decDeg, o.settings),
-                                  o.settings.everyStar);
-    }
+    const CliArgument* output = optionValue(request, L"--output");
+    std::optional<OutputFile> file;
+    if (output != nullptr && !(file = openResultsFile(*output, streams.err))) return kExitWriteFailed;
 
+    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && plan->rowCount >= kProgressBarTargets);
     TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns),
                                     describeXmatch(o, epochSystem, creditOfCatalogue(request)));
-    writeAllRows(writer,
-                 RowSource{*table, text, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
-                           supplement ? &*supplement : nullptr},
-                 bar);
+    if (file) writer.file = &*file;
+    const MatchSources sources{*catalog, supplement ? &*supplement : nullptr, o};
+    uint64_t rowsBefore = 0;
+    for (size_t k = 0; k < plan->parts.size(); ++k) {
+        const size_t partEnd = k + 1 < plan->parts.size() ? plan->parts[k + 1].at : text.size();
+        const uint64_t partRows = k + 1 < plan->parts.size() ? kTargetsPerPart : plan->rowCount - rowsBefore;
+        matchAndWritePart(writer, sources, text, *layout, plan->parts[k], partEnd, rowsBefore, plan->rowCount, bar);
+        rowsBefore += partRows;
+    }
     endProgress(bar);
-    return endResults(writer, streams.err);
+    return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
 }

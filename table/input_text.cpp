@@ -75,7 +75,9 @@ std::optional<InputText> readInputStream(std::FILE* in, std::string& reason) {
     return input;
 }
 
-std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason) {
+std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason,
+                                       InputSize size) {
+    const uint64_t mappedLimit = size == InputSize::AnyWhenMapped ? UINT64_MAX : kInputLimitBytes;
     InputText input;
     input.name = std::move(name);
     std::error_code error;
@@ -84,8 +86,8 @@ std::optional<InputText> readInputFile(const std::filesystem::path& path, std::s
         return std::nullopt;
     }
     if (std::filesystem::is_regular_file(path, error)) {
-        const uintmax_t size = std::filesystem::file_size(path, error);
-        if (!error && size > kInputLimitBytes) {
+        const uintmax_t fileBytes = std::filesystem::file_size(path, error);
+        if (!error && fileBytes > mappedLimit) {
             reason = tooLarge(input.name);
             return std::nullopt;
         }
@@ -93,7 +95,7 @@ std::optional<InputText> readInputFile(const std::filesystem::path& path, std::s
             input.mapped = std::string_view(reinterpret_cast<const char*>(mapped->data), mapped->size);
             input.isMapped = true;
             LineWatch watch;
-            if (input.mapped.size() > kInputLimitBytes) {
+            if (input.mapped.size() > mappedLimit) {
                 reason = tooLarge(input.name);
                 return std::nullopt;
             }

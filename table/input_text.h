@@ -29,9 +29,14 @@ inline constexpr size_t kInputLineLimitBytes = size_t{1} << 20;      // 1 MiB
 // large: ...").
 std::optional<InputText> readInputStream(std::FILE* in, std::string& reason);
 
+// Whether a mapped file is held to kInputLimitBytes (its pages are the file's, not memory's, so
+// a reader that goes through it a part at a time can take any size).
+enum class InputSize : uint8_t { WithinLimit, AnyWhenMapped };
+
 // The file at path, called `name` in messages: mapped when it is a regular file, anything else
 // read to its end. Nothing, with the reason, when it cannot be read or passes a limit.
-std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason);
+std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason,
+                                       InputSize size = InputSize::WithinLimit);
 
 // The text without a UTF-8 byte-order mark at its start.
 std::string_view withoutByteOrderMark(std::string_view text);
