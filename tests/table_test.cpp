@@ -1,5 +1,6 @@
 // The table library's rules as tables of cases: the UTF-8 decoder, the quoting of a field in
-// csv and ecsv (and its escaping in votable), and which values each output format can carry.
+// csv and ecsv (and its escaping in votable), which values each output format can carry, and
+// the value read back from a quoted CSV field.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "table/table_output.h"
+#include "table/table_reader.h"
 #include "table/utf8.h"
 
 namespace {
@@ -168,3 +170,27 @@ TEST(FormatFitness, EachFormatRefusesOnlyWhatItCannotCarry) {
 }
 
 }  // namespace
+
+// A quoted CSV field's value: the text between its quotes with each doubled quote made one,
+// wherever the quotes stand; an unquoted field is its text.
+TEST(TableFields, AQuotedFieldsValueHasEachDoubledQuoteOnce) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\"\"", ""},           {"\"\"\"\"", "\""},        {"\"a\"\"b\"", "a\"b"},
+        {"\"x\"\"\"", "x\""},   {"\"\"\"y\"", "\"y"},      {"\"a,b\"", "a,b"},
+        {"\"\"\"\"\"\"\"\"", "\"\"\""}, {"\"Field 3, star \"\"7\"\"\"", "Field 3, star \"7\""},
+        {"\"two\nlines\"", "two\nlines"}, {"plain \"as is\"", "plain \"as is\""},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(std::string(text));
+        const std::string record = std::string(text) + ",1\n";
+        TableScan scan{record, ','};
+        std::vector<TableField> fields;
+        uint64_t line = 0;
+        ASSERT_EQ(readTableRecord(scan, fields, line), RecordStatus::Read);
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_EQ(fieldValue(fields[0]), value);
+        std::string appended = "before:";
+        appendFieldValue(appended, fields[0]);
+        EXPECT_EQ(appended, "before:" + std::string(value));
+    }
+}
