@@ -184,6 +184,11 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
         std::partition_point(hits.begin(), hits.end(), [&](const IdentifierHit& h) { return h.query < half; }) -
         hits.begin());
     TableWriter secondHalf = collectingWriter(writer);
+    // Room for the half's rows at once (a row of a star is some 80 bytes, 160 in votable), so
+    // that the text is not copied again as it grows.
+    const size_t halfRows = (hits.size() - secondHits) + (keepUnmatched ? queries.size() - half : 0);
+    secondHalf.pending.reserve(halfRows * (*format == TableFormat::Votable ? 192 : 112));
+    preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
     std::thread helper(
         [&] { writeBatchRows(secondHalf, lines, hits, secondHits, half, queries.size(), keepUnmatched); });
     writeBatchRows(writer, lines, hits, 0, 0, half, keepUnmatched);
