@@ -79,13 +79,22 @@ struct TycWords {
 
 TycWords wordsOf(const char* key) { return TycWords{readU64(key), readU32LE(key + 8)}; }
 
-// A 2^20-bit filter (128 KB) over the batch's Tycho keys, two bits of one word set for each key:
+// A 2^21-bit filter (256 KB) over the batch's Tycho keys, three bits of one word set for each key:
 // small enough to stay in the processor's second-level cache while the records stream past, so
-// most records are ruled out by one cached word; the few that pass are looked up exactly.
-constexpr uint32_t kFilterWordBits = 14;
-uint64_t filterMix(const TycWords& w) { return (w.head ^ (uint64_t{w.tail} << 29)) * 0x9E3779B97F4A7C15ull; }
+// most records are ruled out by one cached word, and few enough false hits (a few records in
+// a thousand for 100,000 keys) that the exact look-ups stay rare.
+constexpr uint32_t kFilterWordBits = 15;
+// Every bit of the mix depends on every byte of the key (a multiply alone leaves its low bits
+// to the key's first bytes, the TYC1 digits that thousands of stars share).
+uint64_t filterMix(const TycWords& w) {
+    uint64_t x = (w.head ^ (uint64_t{w.tail} << 29)) * 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 32)) * 0xD6E8FEB86659FD93ull;
+    return x ^ (x >> 32);
+}
 uint32_t filterWord(uint64_t mixed) { return static_cast<uint32_t>(mixed >> (64 - kFilterWordBits)); }
-uint64_t filterBits(uint64_t mixed) { return uint64_t{1} << (mixed & 63) | uint64_t{1} << (mixed >> 6 & 63); }
+uint64_t filterBits(uint64_t mixed) {
+    return uint64_t{1} << (mixed & 63) | uint64_t{1} << (mixed >> 6 & 63) | uint64_t{1} << (mixed >> 12 & 63);
+}
 
 // The Tycho keys of a batch in an open-addressed hash table at most three quarters full, each
 // with its number; 16 bytes a slot, so that the table stays small.
@@ -130,7 +139,7 @@ struct TycKeyTable {
 struct BatchKeys {
     std::vector<uint32_t> keyOfHip;    // kMaxHip + 1 entries; kNoKey for a number not asked for
     TycKeyTable tycKeys;
-    std::vector<uint64_t> tycFilter;   // 2^kFilterWordBits words, two bits set in one for each Tycho key
+    std::vector<uint64_t> tycFilter;   // 2^kFilterWordBits words, three bits set in one for each Tycho key
     std::vector<uint32_t> keyOfQuery;  // the key of each query of the batch
     uint32_t keyCount = 0;
 
