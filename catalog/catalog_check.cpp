@@ -21,6 +21,12 @@ constexpr float kProperMotionLimit = 100'000.0f;
 
 bool heldProperMotion(float pm) { return std::isfinite(pm) && std::fabs(pm) < kProperMotionLimit; }
 
+// A magnitude is absent or one a star can have: a wild one (1e9, 3e38) would reach the
+// chart's disc sizes and labels, whose whole magnitudes are counted out one by one.
+bool heldMagnitude(float magnitude) {
+    return std::isnan(magnitude) || (magnitude >= kBrightestMagnitude && magnitude <= kFaintestMagnitude);
+}
+
 }  // namespace
 
 std::optional<CatalogFault> findCatalogFault(const Catalog& catalog) {
@@ -35,6 +41,12 @@ std::optional<CatalogFault> findCatalogFault(const Catalog& catalog) {
                 return CatalogFault{n, "its declination lies outside [-90, +90] degrees"};
             if (!std::isfinite(magnitudeKey(record)))
                 return CatalogFault{n, "it has no magnitude (neither BT nor VT) or one that is not a finite number"};
+            if (!heldMagnitude(record.bt) || !heldMagnitude(record.vt))
+                return CatalogFault{n, "its BT or VT magnitude lies outside [-2, 30]"};
+            // Signed in the blob; a negative number would pass for a huge one where it is read
+            // as unsigned.
+            if (record.hip < 0 || static_cast<uint32_t>(record.hip) > kMaxHip)
+                return CatalogFault{n, "its HIP number lies outside [0, 120404] (0: none)"};
             const bool noMotion = std::isnan(record.pmRa) && std::isnan(record.pmDec);
             if (!noMotion && !(heldProperMotion(record.pmRa) && heldProperMotion(record.pmDec)))
                 return CatalogFault{n, "its proper motion is neither absent in both parts nor below 100000 mas/yr in both"};

@@ -15,7 +15,8 @@ struct CatalogFault {
 };
 
 // Checks every record of a catalogue that passed validateCatalogBlob, in record order: RA in
-// [0, 360) and Dec in [-90, +90] on the stored integers, a finite magnitude key, a proper
+// [0, 360) and Dec in [-90, +90] on the stored integers, a finite magnitude key, BT and VT each
+// absent or within [-2, 30], HIP 0 (none) or 1 to 120,404, a proper
 // motion absent in both parts or finite and below 100000 mas/yr in both (as the public files
 // write it), filed in the cell its position gives (the cone search skips cells and windows by
 // position, so a record filed elsewhere would be missed), and in its cell after the record

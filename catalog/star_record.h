@@ -50,6 +50,17 @@ inline constexpr size_t kBlobBytes = kIndexBytes + kRecordBytes * kRecordCount; 
 inline constexpr double kE8ToDeg = 1e-8;              // degrees = integer x 1e-8, never / 1e8
 inline constexpr uint32_t kAbsentBits = 0x7FC00000u;  // the quiet NaN marking an absent value
 
+// The largest Hipparcos number: the Hipparcos catalogue numbers its 118,218 entries from 1 to
+// 120,404. hip is 0 or one of these; anything else names no star.
+inline constexpr uint32_t kMaxHip = 120'404;
+
+// The magnitudes a star of any catalogue can have, with room to spare: -2 is brighter than
+// Sirius (V -1.46), the brightest star of the night sky; 30 is fainter than the deepest
+// exposures reach. Tycho-2 itself spans VT 1.905 to BT 16.581. The chart's disc sizes and labels are
+// sized between whole magnitudes of this range.
+inline constexpr double kBrightestMagnitude = -2.0;
+inline constexpr double kFaintestMagnitude = 30.0;
+
 #pragma pack(push, 4)
 struct StarRecord {
     int64_t raE8;

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "catalog/output_file.h"
+#include "catalog/supplement.h"
 #include "cli/command_support.h"
+#include "cli/cone_operands.h"
 #include "cli/commands.h"
 #include "present/finder_chart.h"
 #include "query/search_query.h"
@@ -45,10 +47,12 @@ MatchList chartMatches(const Catalog& catalog, const SearchQuery& query, const s
 }
 
 // The chart to the stream piece by piece, then a flush: false when any of it did not get through.
-bool writeChart(std::FILE* stream, const Catalog& catalog, const MatchList& matches, const FinderChartRequest& request) {
-    const bool written = writeFinderChart(catalog, matches, request, [stream](std::string_view piece) {
-        return std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
-    });
+bool writeChart(std::FILE* stream, const Catalog& catalog, const MatchList& matches, const FinderChartRequest& request,
+                const ChartSupplement& supplement) {
+    const bool written = writeFinderChart(
+        catalog, matches, request,
+        [stream](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size(); },
+        supplement);
     return std::fflush(stream) == 0 && written;
 }
 
@@ -62,6 +66,7 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     // The options first, so that a usage error comes before the catalogue's checks.
     FinderChartRequest chart;
     chart.dark = hasOption(request, L"--dark");
+    chart.credit = creditOfCatalogue(request).chartCredit;
     bool refused = false;
     chart.epochYear = epochOption(request, err, refused);
     if (refused) return kExitBadInput;
@@ -75,16 +80,22 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     // Then the catalogue and the cone's values, as cone reads them.
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), err);
     if (!catalog) return kExitNoCatalog;
-    const QueryTexts texts{operands[0]->text, operands[1]->text, operands[2]->text, {}};
-    const QueryReading reading = readSearchQuery(SearchMode::SkyRegion, texts);
-    if (!reading.query) return fieldRefused(err, reading.failedField);
+    const ConeOperandsReading reading = readConeOperands(operands[0]->text, operands[1]->text, operands[2]->text);
+    if (!reading.query) return refuseConeOperands(err, reading);
     chart.raDeg = reading.query->raDeg;
     chart.decDeg = reading.query->decDeg;
     chart.radiusDeg = reading.query->radiusDeg;
 
     const MatchList matches = chartMatches(*catalog, *reading.query, chart.epochYear);
+    // Supplement 1's stars are drawn unless left out. It goes with the embedded catalogue, so a
+    // catalogue file draws alone, and so does a build without it.
+    const bool drawSupplement = !hasOption(request, L"--no-supplement") && !optionValue(request, L"--catalog");
+    const std::optional<Supplement> supplement = drawSupplement ? loadSupplement() : std::nullopt;
+    const MatchList supplementMatches =
+        supplement ? chartMatches(supplement->stars, *reading.query, chart.epochYear) : MatchList{};
+    const ChartSupplement withSupplement{supplement ? &*supplement : nullptr, &supplementMatches};
     if (output == nullptr) {
-        if (writeChart(out, *catalog, matches, chart)) return kExitResults;
+        if (writeChart(out, *catalog, matches, chart, withSupplement)) return kExitResults;
         writeText(err, "malvoran-cli: cannot write the chart\n");
         return kExitWriteFailed;
     }
@@ -97,8 +108,9 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
         writeText(err, "malvoran-cli: cannot create " + name + "\n");
         return kExitWriteFailed;
     }
-    writeFinderChart(*catalog, matches, chart,
-                     [&file](std::string_view piece) { return writeOutputBytes(*file, piece); });
+    writeFinderChart(
+        *catalog, matches, chart, [&file](std::string_view piece) { return writeOutputBytes(*file, piece); },
+        withSupplement);
     if (commitOutputFile(*file)) return kExitResults;
     writeText(err, "malvoran-cli: cannot write the chart to " + name + "\n");
     return kExitWriteFailed;

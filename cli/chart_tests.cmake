@@ -32,6 +32,9 @@ function(malvoran_chart_test name)
   if(T_TO_FILE)
     list(APPEND command --also-to-file)
   endif()
+  if(NOT MALVORAN_SUPPLEMENT_BLOB_PATH)
+    list(APPEND command --without-supplement)  # the program has none to draw
+  endif()
   add_test(NAME ${name} COMMAND ${command} -- ${T_ARGS})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endfunction()
@@ -57,10 +60,35 @@ malvoran_chart_test(chart_epoch_star_come ARGS 57.2591 24.9010 0.05 --epoch 3000
 malvoran_chart_test(chart_star_without_vt ONE_MAGNITUDE_ONLY ARGS 300.27 -79.07 0.5 --labels 100 --epoch 2400)
 malvoran_chart_test(chart_star_without_bt ONE_MAGNITUDE_ONLY ARGS 250.61 -71.02 0.5 --labels 100 --epoch 1600)
 
+# Tycho-2 Supplement 1 around its brightest sample star (HIP 54711, Hp -1.460): drawn ringed,
+# with "Supplement 1" and its Hp in the tooltip, first among the labels; left out on request.
+if(MALVORAN_SUPPLEMENT_BLOB_PATH AND MALVORAN_EMBEDS_SAMPLE_SKY)
+  malvoran_chart_test(chart_supplement_field RENDER ARGS 155.2728253 -56.10219503 0.5 --labels 5)
+  malvoran_chart_test(chart_supplement_left_out ARGS 155.2728253 -56.10219503 0.5 --no-supplement)
+  # A catalogue file draws alone: the supplement goes with the embedded catalogue.
+  malvoran_cli_test(chart_supplement_not_with_a_catalog_file EXIT 0 STDOUT_CONTAINS "271 stars ·"
+                    ARGS chart 155.2728253 -56.10219503 0.5 --catalog ${cli_blob})
+  malvoran_chart_test(chart_supplement_at_epoch ARGS 155.2728253 -56.10219503 0.5 --epoch 2300)
+  malvoran_cli_test(chart_supplement_tooltip EXIT 0
+                    STDOUT_CONTAINS "<title>TYC 8476-2226-1, HIP 54711, Hp -1.460, Supplement 1, 0.000′ from the centre</title>"
+                    ARGS chart 155.2728253 -56.10219503 0.5)
+endif()
+
 # The cone's values are read as cone reads them, with the same messages.
 malvoran_cli_test(chart_bad_ra EXIT 2 STDERR ra_message.txt ARGS chart 400 24.12 0.35)
 malvoran_cli_test(chart_bad_declination EXIT 2 STDERR dec_message.txt ARGS chart 56.75 -90.5 0.35 --dark)
 malvoran_cli_test(chart_bad_radius EXIT 2 STDERR radius_message.txt ARGS chart 56.75 24.12 5,01 --epoch 2100)
+
+# RA and Dec as astronomers write them draw the chart of their decimal degrees, byte for byte.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME chart_sexagesimal_same_as_decimal
+    COMMAND bash -c "\"$0\" chart 56.75 24.12 0.35 > \"$1.decimal.svg\" && \
+      \"$0\" chart '03 47 00' '+24 07 12' 0.35 > \"$1.blanks.svg\" && cmp \"$1.decimal.svg\" \"$1.blanks.svg\" && \
+      \"$0\" chart 3h47m00s 24°07′12″ 0.35 > \"$1.units.svg\" && cmp \"$1.decimal.svg\" \"$1.units.svg\""
+    $<TARGET_FILE:malvoran-cli> ${CMAKE_CURRENT_BINARY_DIR}/test-output/chart_sexagesimal)
+endif()
+malvoran_cli_test(chart_sexagesimal_bad_part EXIT 2 STDERR_CONTAINS "Dec: minutes must be below 60 in +24:60:00"
+                  ARGS chart 03:47:00 +24:60:00 0.35)
 
 # The options' values, and options without one.
 malvoran_cli_test(chart_epoch_out_of_range EXIT 2 STDERR_CONTAINS "--epoch takes a YEAR from 1000 to 3000"

@@ -24,7 +24,7 @@ struct CliStreams {
 
 // Exit statuses.
 inline constexpr int kExitResults = 0;      // the table was printed, possibly the header alone
-inline constexpr int kExitWriteFailed = 1;  // the table could not be written
+inline constexpr int kExitWriteFailed = 1;  // the output could not be written, or memory ran out
 inline constexpr int kExitBadInput = 2;     // usage error, or a value the dialog would refuse
 inline constexpr int kExitNoCatalog = 3;    // the catalogue cannot be used
 

@@ -41,6 +41,11 @@ int endResults(TableWriter& writer, std::FILE* err) {
     return kExitWriteFailed;
 }
 
+const CatalogueCredit& creditOfCatalogue(const CliRequest& request) {
+    if (optionValue(request, L"--catalog") != nullptr) return kTycho2Credit;
+    return catalogueCredit(kEmbeddedCatalogue.origin);
+}
+
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err) {
     if (catalogFile == nullptr) {
         if (std::optional<Catalog> embedded = loadCatalog()) return embedded;
@@ -54,7 +59,9 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
         writeText(err, "malvoran-cli: " + name + " is not a regular file\n");
         return std::nullopt;
     }
-    std::optional<BlobBytes> blob = mapFileReadOnly(catalogFile->path);
+    // A copy of the process's own: another program truncating the file meanwhile cannot
+    // fault the searches, and the deep check below holds for the bytes they read.
+    std::optional<BlobBytes> blob = copyFileIntoMemory(catalogFile->path);
     if (!blob) {
         writeText(err, "malvoran-cli: cannot read the catalog file " + name + "\n");
         return std::nullopt;

@@ -6,6 +6,8 @@
 #include <io.h>
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "cli/cli.h"
 
@@ -19,10 +21,18 @@ int wmain(int argc, wchar_t** argv) {
     const UINT consoleCodePage = GetConsoleOutputCP();
     SetConsoleOutputCP(CP_UTF8);
 
-    std::vector<CliArgument> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i]});
-    const int status =
-        runCli(arguments, CliStreams{stdin, stdout, stderr, _isatty(_fileno(stderr)) != 0});
+    // Whatever escapes a command (memory running out on a huge input, above all) ends the
+    // program with a message and the status of a failed run, never with an abort.
+    int status = kExitWriteFailed;
+    try {
+        std::vector<CliArgument> arguments;
+        for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i]});
+        status = runCli(arguments, CliStreams{stdin, stdout, stderr, _isatty(_fileno(stderr)) != 0});
+    } catch (const std::bad_alloc&) {
+        std::fputs("malvoran-cli: out of memory\n", stderr);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "malvoran-cli: %s\n", failure.what());
+    }
 
     if (consoleCodePage != 0) SetConsoleOutputCP(consoleCodePage);
     return status;

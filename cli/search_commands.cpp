@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "cli/command_support.h"
+#include "cli/cone_operands.h"
 #include "cli/commands.h"
+#include "cli/supplement_rows.h"
 #include "present/field_messages.h"
 #include "present/value_format.h"
 #include "query/field_text.h"
@@ -15,15 +17,35 @@
 #include "search/large_pages.h"
 #include "search/run_query.h"
 #include "table/input_text.h"
+#include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
 #include "table/utf8.h"
 
 namespace {
 
-TableDescription describe(std::string name, std::string sentence) {
-    TableDescription description{std::move(name), std::move(sentence), {catalogCoordinateSystem()}};
-    return description;
+TableDescription describe(const CliRequest& request, std::string name, std::string sentence) {
+    return TableDescription{std::move(name), std::move(sentence), {catalogCoordinateSystem()},
+                            creditOfCatalogue(request)};
+}
+
+// The export's columns, and with the supplement its two.
+std::vector<OutputColumn> tableColumns(const std::optional<Supplement>& supplement) {
+    std::vector<OutputColumn> columns = exportColumns();
+    if (supplement) {
+        const std::vector<OutputColumn> more = supplementColumns();
+        columns.insert(columns.end(), more.begin(), more.end());
+    }
+    return columns;
+}
+
+// An identifier the main catalogue does not carry may be a supplement star's: if so, stderr
+// says which, and that --supplement lists it. The table stays as it is.
+void noteSupplementOnly(const SearchQuery& query, std::FILE* err) {
+    const std::optional<Supplement> supplement = loadSupplement();
+    if (!supplement) return;
+    for (const Match& match : runQuery(supplement->stars, query).entries)
+        writeText(err, supplementOnlyNote(supplementRecord(*supplement, match.record)));
 }
 
 // Runs one query of the mode on the operands' texts and writes its table.
@@ -33,24 +55,62 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
     if (!format) return usageError(streams.err, reason);
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
+    bool refused = false;
+    const std::optional<Supplement> supplement =
+        requestedSupplement(hasOption(request, L"--supplement"), streams.err, refused);
+    if (refused) return kExitNoCatalog;
 
-    // A refused value gets the dialog's English message for its field.
-    const QueryReading reading = readSearchQuery(mode, texts);
-    if (!reading.query) return fieldRefused(streams.err, reading.failedField);
-    const MatchList matches = runQuery(*catalog, *reading.query);
+    // A refused value gets the dialog's English message for its field; a cone's sexagesimal
+    // angle, its own.
+    std::optional<SearchQuery> query;
+    if (mode == SearchMode::SkyRegion) {
+        const ConeOperandsReading cone = readConeOperands(texts.ra, texts.dec, texts.radius);
+        if (!cone.query) return refuseConeOperands(streams.err, cone);
+        query = cone.query;
+    } else {
+        const QueryReading reading = readSearchQuery(mode, texts);
+        if (!reading.query) return fieldRefused(streams.err, reading.failedField);
+        query = reading.query;
+    }
+    const MatchList matches = runQuery(*catalog, *query);
+    const MatchList supplementMatches = supplement ? runQuery(supplement->stars, *query) : MatchList{};
+    const std::vector<SourcedMatch> rows = mode == SearchMode::Identifier
+                                               ? joinIdentifierAnswers(matches, supplementMatches)
+                                               : joinNearestFirst(matches, supplementMatches);
+    // The note speaks of the embedded catalogue, which the supplement goes with.
+    const bool embedded = optionValue(request, L"--catalog") == nullptr;
+    if (mode == SearchMode::Identifier && matches.empty() && !supplement && embedded)
+        noteSupplementOnly(*query, streams.err);
 
     const TableDescription description =
         mode == SearchMode::Identifier
-            ? describe("id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
-            : describe("cone", "Every star within the radius of the search centre, nearest first");
-    TableWriter writer = startTable(streams.out, *format, hasOption(request, L"--crlf"), exportColumns(), description);
+            ? describe(request, "id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
+            : describe(request, "cone", "Every star within the radius of the search centre, nearest first");
+    TableWriter writer =
+        startTable(streams.out, *format, hasOption(request, L"--crlf"), tableColumns(supplement), description);
     RowCells row;
-    for (const Match& match : matches.entries) {
+    for (const SourcedMatch& sourced : rows) {
+        const Match& match = sourced.match;
+        const bool main = sourced.source == StarSource::Main;
         clearRow(row);
-        appendExportCells(row, readRecord(catalog->records + match.record), match, mode);
+        appendExportCells(row, readRecord((main ? catalog->records : supplement->stars.records) + match.record), match,
+                          mode);
+        if (supplement) appendSourceCells(row, sourced.source, hpOfSource(&*supplement, sourced.source, match.record));
         writeRow(writer, row);
     }
     return endResults(writer, streams.err);
+}
+
+// The batch's identifiers that the main catalogue does not carry and the supplement does, each
+// noted on stderr as for one identifier.
+void noteSupplementOnly(const std::vector<IdQuery>& queries, const std::vector<IdentifierHit>& mainHits,
+                        std::FILE* err) {
+    const std::optional<Supplement> supplement = loadSupplement();
+    if (!supplement) return;
+    std::vector<bool> answered(queries.size(), false);
+    for (const IdentifierHit& hit : mainHits) answered[hit.query] = true;
+    for (const IdentifierHit& hit : findByIdentifiers(supplement->stars, queries))
+        if (!answered[hit.query]) writeText(err, supplementOnlyNote(hit.star));
 }
 
 // One line of a batch: where it stands and its text as given.
@@ -85,19 +145,22 @@ bool twoThreadsFor(size_t lineCount) {
     return lineCount >= kLinesForTwoThreads && std::thread::hardware_concurrency() >= 2;
 }
 
-// The queries of lines first to end, each checked as a line of the format; they go to queries at
-// the lines' own places. The result is the place of the first line refused and why, if any.
+// The place of a line refused and why.
 struct RefusedLine {
     size_t at = 0;
     std::string why;
 };
 
+// The queries of lines first to end, each checked as a line of the format; they go to queries at
+// the lines' own places. The result is the first line refused, if any.
 std::optional<RefusedLine> readQueries(const std::vector<BatchLine>& lines, size_t first, size_t end, TableFormat format,
                                        std::vector<IdQuery>& queries, bool& asciiOnly) {
     for (size_t i = first; i < end; ++i) {
         const std::string_view text = lines[i].text;
         const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(text)));
         const std::string_view unfit = unfitForFormat(text, format);
+        if (text.find('\r') != std::string_view::npos)
+            return RefusedLine{i, "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"};
         if (!query) return RefusedLine{i, toUtf8(fieldMessage(QueryField::Identifier).english)};
         if (!unfit.empty()) return RefusedLine{i, "the line " + std::string(unfit)};
         queries[i] = *query;
@@ -108,21 +171,26 @@ std::optional<RefusedLine> readQueries(const std::vector<BatchLine>& lines, size
 
 // The rows of queries first to end: each query's stars from hits (in query order, starting at
 // hits[next]), and with keepUnmatched an empty row for a query no star carries.
-void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, const std::vector<IdentifierHit>& hits,
-                    size_t next, size_t first, size_t end, bool keepUnmatched) {
+void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, const std::vector<SourcedHit>& hits,
+                    const std::optional<Supplement>& supplement, size_t next, size_t first, size_t end,
+                    bool keepUnmatched) {
     RowCells row;
+    const size_t starCells = kResultColumnCount + (supplement ? 2 : 0);
     for (size_t q = first; q < end; ++q) {
-        const bool matched = next < hits.size() && hits[next].query == q;
+        const bool matched = next < hits.size() && hits[next].hit.query == q;
         if (!matched && keepUnmatched) {
             clearRow(row);
             appendCell(row, lines[q].text);
-            for (size_t k = 0; k < kResultColumnCount; ++k) endCell(row);
+            for (size_t k = 0; k < starCells; ++k) endCell(row);
             writeRow(writer, row);
         }
-        for (; next < hits.size() && hits[next].query == q; ++next) {
+        for (; next < hits.size() && hits[next].hit.query == q; ++next) {
+            const IdentifierHit& hit = hits[next].hit;
             clearRow(row);
             appendCell(row, lines[q].text);
-            appendExportCells(row, hits[next].star, Match{hits[next].record, 0}, SearchMode::Identifier);
+            appendExportCells(row, hit.star, Match{hit.record, 0}, SearchMode::Identifier);
+            if (supplement)
+                appendSourceCells(row, hits[next].source, hpOfSource(&*supplement, hits[next].source, hit.record));
             writeRow(writer, row);
         }
     }
@@ -158,30 +226,39 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     if (reader.joinable()) reader.join();
     if (!refused) refused = std::move(secondRefused);
     if (refused) {
-        writeText(streams.err, input->name + ":" + std::to_string(lines[refused->at].number) + ": " + refused->why + "\n");
+        writeText(streams.err,
+                  escapedForMessage(input->name + ":" + std::to_string(lines[refused->at].number) + ": " + refused->why) +
+                      "\n");
         return kExitBadInput;
     }
     queryColumn.asciiOnly = queryColumn.asciiOnly && secondAsciiOnly;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
-    const std::vector<IdentifierHit> hits = findByIdentifiers(*catalog, queries);
+    bool supplementRefused = false;
+    const std::optional<Supplement> supplement =
+        requestedSupplement(hasOption(request, L"--supplement"), streams.err, supplementRefused);
+    if (supplementRefused) return kExitNoCatalog;
+    const std::vector<IdentifierHit> mainHits = findByIdentifiers(*catalog, queries);
+    const std::vector<SourcedHit> hits = joinBatchAnswers(
+        mainHits, supplement ? findByIdentifiers(supplement->stars, queries) : std::vector<IdentifierHit>{});
+    if (!supplement && optionValue(request, L"--catalog") == nullptr) noteSupplementOnly(queries, mainHits, streams.err);
 
-    std::vector<OutputColumn> columns = exportColumns();
+    std::vector<OutputColumn> columns = tableColumns(supplement);
     columns.insert(columns.begin(), queryColumn);
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
     TableWriter writer =
         startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
-                   describe("id_batch", std::string("The stars carrying each identifier, in the order given") +
+                   describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
                                             (keepUnmatched ? "; identifiers no star carries have empty star columns"
                                                            : "")));
     if (!twoThreads) {
-        writeBatchRows(writer, lines, hits, 0, 0, queries.size(), keepUnmatched);
+        writeBatchRows(writer, lines, hits, supplement, 0, 0, queries.size(), keepUnmatched);
         return endResults(writer, streams.err);
     }
     // The second half's rows are made in memory while the first half's are written.
     const size_t secondHits = static_cast<size_t>(
-        std::partition_point(hits.begin(), hits.end(), [&](const IdentifierHit& h) { return h.query < half; }) -
+        std::partition_point(hits.begin(), hits.end(), [&](const SourcedHit& h) { return h.hit.query < half; }) -
         hits.begin());
     TableWriter secondHalf = collectingWriter(writer);
     // Room for the half's rows at once (a row of a star is some 80 bytes, 160 in votable), so
@@ -189,9 +266,10 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const size_t halfRows = (hits.size() - secondHits) + (keepUnmatched ? queries.size() - half : 0);
     secondHalf.pending.reserve(halfRows * (*format == TableFormat::Votable ? 192 : 112));
     preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    std::thread helper(
-        [&] { writeBatchRows(secondHalf, lines, hits, secondHits, half, queries.size(), keepUnmatched); });
-    writeBatchRows(writer, lines, hits, 0, 0, half, keepUnmatched);
+    std::thread helper([&] {
+        writeBatchRows(secondHalf, lines, hits, supplement, secondHits, half, queries.size(), keepUnmatched);
+    });
+    writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched);
     helper.join();
     writeCollected(writer, secondHalf);
     return endResults(writer, streams.err);

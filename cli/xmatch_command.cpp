@@ -11,11 +11,13 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
+#include "cli/supplement_rows.h"
 #include "present/value_format.h"
 #include "search/cross_match.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
 #include "table/input_text.h"
+#include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
 #include "table/table_reader.h"
@@ -39,6 +41,7 @@ struct XmatchOptions {
     bool keepUnmatched = false;
     TableFormat format = TableFormat::Tsv;
     bool crlf = false;
+    bool supplement = false;  // Supplement 1's stars too, and the two columns that say so
     std::optional<std::string> raName, decName;
 };
 
@@ -54,6 +57,7 @@ std::optional<XmatchOptions> readXmatchOptions(const CliRequest& request, std::F
     o.format = *format;
     o.crlf = hasOption(request, L"--crlf");
     o.keepUnmatched = hasOption(request, L"--keep-unmatched");
+    o.supplement = hasOption(request, L"--supplement");
     o.settings.everyStar = hasOption(request, L"--all");
     if (const CliArgument* radius = optionValue(request, L"--radius")) {
         const std::optional<double> value = optionNumber(*radius, 0, kLargestMatchRadiusArcsec);
@@ -81,14 +85,14 @@ std::string numberText(double value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// A problem of a line of the input on err: "FILE:LINE: column NAME: reason".
+// A problem of a line of the input on err: "FILE:LINE: column NAME: reason", the input's bytes
+// in it escaped.
 int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const std::string& column,
                 std::string_view reason) {
     std::string message = file + ":" + std::to_string(line) + ": ";
     if (!column.empty()) message += "column " + column + ": ";
     message += reason;
-    message += '\n';
-    writeText(err, message);
+    writeText(err, escapedForMessage(message) + "\n");
     return kExitBadInput;
 }
 
@@ -103,12 +107,12 @@ std::optional<TargetTable> readTargets(std::string_view text, const XmatchOption
         lineProblem(err, file, problem.line, problem.column, problem.reason);
         return std::nullopt;
     }
-    const std::string header(headerLine(text));
+    const std::string header(shownHeaderLine(text));
     std::string message = file + ": ";
     if (!problem.column.empty()) message += "column " + problem.column + ": ";
     if (!header.empty()) message += problem.reason + "; the header is: " + header;
     else message += problem.reason;
-    usageError(err, message);
+    usageError(err, escapedForMessage(message));
     return std::nullopt;
 }
 
@@ -149,7 +153,7 @@ bool valuesFitFormat(const TableLayout& layout, std::string_view text, TableForm
     const std::string_view body = text.substr(layout.bodyStart);
     const bool tsvIntoTsv = format == TableFormat::Tsv && layout.delimiter == '\t' && !holdsLoneCarriageReturn(body);
     if (format == TableFormat::Csv || tsvIntoTsv || plainText(body)) return true;
-    TableScan scan{text, layout.delimiter, layout.bodyStart, layout.bodyLine};
+    TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
     std::vector<TableField> fields;
     std::string value;
     uint64_t line = 0;
@@ -175,13 +179,33 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout
     for (size_t c = 0; c < columns.size(); ++c) {
         columns[c].name = layout.names[c];
         columns[c].description = "the target's own column";
-        if (std::string_view unfit = unfitForFormat(layout.names[c], format); !unfit.empty()) {
-            lineProblem(err, file, layout.headerLine, layout.names[c], "the name " + std::string(unfit));
+        if (std::string_view unfit = unfitNameForFormat(layout.names[c], format); !unfit.empty()) {
+            const std::string column = layout.names[c].empty() ? "#" + std::to_string(c + 1) : layout.names[c];
+            lineProblem(err, file, layout.headerLine, column, "the name " + std::string(unfit));
             return std::nullopt;
         }
     }
     if (!valuesFitFormat(layout, text, format, columns, file, err)) return std::nullopt;
     return columns;
+}
+
+// Whether each target column's name is its own in the output, as ecsv and votable readers need
+// them: false after the first that another column (a star's, or another target's) also has.
+bool namesUnique(const std::vector<OutputColumn>& columns, size_t targetColumns, TableFormat format,
+                 uint64_t headerLine, const std::string& file, std::FILE* err) {
+    if (format != TableFormat::Ecsv && format != TableFormat::Votable) return true;
+    for (size_t c = 0; c < targetColumns; ++c) {
+        for (size_t other = c + 1; other < columns.size(); ++other) {
+            if (columns[other].name != columns[c].name) continue;
+            lineProblem(err, file, headerLine, columns[c].name,
+                        other < targetColumns ? "another column of the targets has this name too, which this format "
+                                                "cannot carry (--format csv can)"
+                                              : "the name is a star column's too, which this format cannot carry "
+                                                "(--format csv can)");
+            return false;
+        }
+    }
+    return true;
 }
 
 // The ID of the coordinate system of the carried positions: none without --epoch; at epoch 2000
@@ -218,13 +242,19 @@ std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const
             columns.push_back(c);
         }
     }
+    if (o.supplement) {
+        const std::vector<OutputColumn> more = supplementColumns();
+        columns.insert(columns.end(), more.begin(), more.end());
+    }
     return columns;
 }
 
-TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem) {
+TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem, const CatalogueCredit& credit) {
     TableDescription description;
+    description.credit = credit;
     description.name = "xmatch";
-    description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
+    description.description = std::string(o.supplement ? "Tycho-2 and Supplement 1 " : "Tycho-2 ") +
+                              (o.settings.everyStar ? "stars" : "nearest star") +
                               " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
                               (o.keepUnmatched ? "; targets without one have empty star columns" : "");
     description.systems.push_back(catalogCoordinateSystem());
@@ -233,12 +263,14 @@ TableDescription describeXmatch(const XmatchOptions& o, const std::string& epoch
     return description;
 }
 
-// What the rows are made of.
+// What the rows are made of; with the supplement, its pairs are among the matched ones.
 struct RowSource {
     const TargetTable& table;
     std::string_view text;
     const CrossMatchResult& matched;
     const XmatchOptions& o;
+    const JoinedCrossMatch* joined = nullptr;  // set with --supplement: whose each pair is
+    const Supplement* supplement = nullptr;
 };
 
 // The place in the pair order of the first pair of a target at or after `target`.
@@ -273,7 +305,7 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
     const TargetRows& targets = source.table.rows;
     const CrossMatchResult& matched = source.matched;
     const XmatchOptions& o = source.o;
-    TableScan scan{source.text, layout.delimiter};
+    TableScan scan = scanOfLayout(layout, source.text);
     std::vector<TableField> fields;
     RowCells row;
     uint64_t line = 0;
@@ -293,12 +325,17 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
         readTableRecord(scan, fields, line);
         if (!hasPair) {
             startRow();
-            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
+            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k)
+                endCell(row);
             writeRow(writer, row);
         }
         for (; next < pairCount && matched[next].target == t; ++next) {
             startRow();
             appendPairCells(row, matched[next], o);
+            if (source.joined != nullptr) {
+                const StarSource from = source.joined->sourceOf(next);
+                appendSourceCells(row, from, hpOfSource(source.supplement, from, matched[next].match.record));
+            }
             writeRow(writer, row);
         }
         if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", t - first, end - first);
@@ -348,20 +385,36 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const std::optional<std::vector<OutputColumn>> ownColumns =
         targetColumns(table->layout, text, o.format, input->name, streams.err);
     if (!ownColumns) return kExitBadInput;
+    const std::string epochSystem = epochSystemOf(o);
+    std::vector<OutputColumn> columns = outputColumns(*ownColumns, o, epochSystem);
+    if (!namesUnique(columns, ownColumns->size(), o.format, table->layout.headerLine, input->name, streams.err))
+        return kExitBadInput;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
+    bool refused = false;
+    const std::optional<Supplement> supplement = requestedSupplement(o.supplement, streams.err, refused);
+    if (refused) return kExitNoCatalog;
 
     const TargetRows& targets = table->rows;
     ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && targets.size() >= kProgressBarTargets);
-    const CrossMatchResult matched =
+    CrossMatchResult matched =
         crossMatch(*catalog, targets.raDeg, targets.decDeg, o.settings,
                    [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
+    std::optional<JoinedCrossMatch> joined;
+    if (supplement) {
+        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
+        joined = joinCrossMatches(std::move(matched),
+                                  crossMatch(supplement->stars, targets.raDeg, targets.decDeg, o.settings),
+                                  o.settings.everyStar);
+    }
 
-    const std::string epochSystem = epochSystemOf(o);
-    TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem),
-                                    describeXmatch(o, epochSystem));
-    writeAllRows(writer, RowSource{*table, text, matched, o}, bar);
+    TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns),
+                                    describeXmatch(o, epochSystem, creditOfCatalogue(request)));
+    writeAllRows(writer,
+                 RowSource{*table, text, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
+                           supplement ? &*supplement : nullptr},
+                 bar);
     endProgress(bar);
     return endResults(writer, streams.err);
 }

@@ -30,8 +30,14 @@ struct DiscGrid {
             largestRadius = std::max(largestRadius, discs[i].radius);
         }
     }
-    int column(double x) const { return std::clamp(static_cast<int>(std::floor((x - left) / kCell)), 0, columns - 1); }
-    int row(double y) const { return std::clamp(static_cast<int>(std::floor((y - top) / kCell)), 0, rows - 1); }
+    // Clamped before the conversion to int, which a box far off the chart (or NaN) would
+    // otherwise overflow.
+    static int within(double cell, int count) {
+        if (!(cell >= 0)) return 0;
+        return cell >= count - 1 ? count - 1 : static_cast<int>(cell);
+    }
+    int column(double x) const { return within(std::floor((x - left) / kCell), columns); }
+    int row(double y) const { return within(std::floor((y - top) / kCell), rows); }
     size_t cellOf(double x, double y) const { return static_cast<size_t>(row(y)) * columns + column(x); }
 };
 

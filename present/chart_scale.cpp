@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/star_record.h"
 #include "present/svg_text.h"
 #include "search/haversine.h"
 
@@ -26,9 +27,12 @@ int brightLimitFor(int faintLimit, double brightest) {
 }  // namespace
 
 MagnitudeScale magnitudeScaleFor(const std::vector<double>& magnitudes, double circleRadius) {
+    // Only magnitudes a star can have set the limits: they become whole numbers of a small
+    // range, and the faint limit below steps through them one by one. A wild value (1e9, 3e38)
+    // gets a disc at an end of the scale like any star beyond it.
     double brightest = NAN, faintest = NAN;
     for (double m : magnitudes) {
-        if (std::isnan(m)) continue;
+        if (!(m >= kBrightestMagnitude && m <= kFaintestMagnitude)) continue;  // NaN too
         if (!(m >= brightest)) brightest = m;
         if (!(m <= faintest)) faintest = m;
     }
@@ -61,6 +65,9 @@ double discRadius(const MagnitudeScale& scale, double magnitude) {
     if (std::isnan(magnitude)) return scale.smallestRadius;
     const double span = scale.faintLimit - scale.brightLimit;
     const double brightness = std::clamp((scale.faintLimit - magnitude) / span, 0.0, 1.0);
+    // At the bright end exactly the largest disc: smallest + (largest - smallest) can round to
+    // a neighbour of largest, and the legend's brightest disc would differ from the star's.
+    if (brightness == 1.0) return scale.largestRadius;
     return scale.smallestRadius + (scale.largestRadius - scale.smallestRadius) * brightness;
 }
 

@@ -17,7 +17,9 @@ struct MagnitudeScale {
 };
 
 // The scale for stars of these magnitudes (NaN for a star without any) on a chart whose search
-// circle has radius circleRadius. The more crowded the circle, the smaller the discs; in a
+// circle has radius circleRadius. Only magnitudes within [kBrightestMagnitude,
+// kFaintestMagnitude] set the limits, so they stay whole magnitudes of that range whatever the
+// values. The more crowded the circle, the smaller the discs; in a
 // crowded field the faint limit moves up until the discs, counted beyond the smallest size,
 // cover at most a twentieth of the circle, so the stars an observer looks for stand out from
 // the faint crowd.

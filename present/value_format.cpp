@@ -151,9 +151,11 @@ size_t tycChars(char (&buffer)[kTycRoom], const StarRecord& record) {
     return static_cast<size_t>(at - buffer);
 }
 
-// The Hipparcos number as the bare digits, no sign; the one writer of it.
+// The Hipparcos number as its digits; the one writer of it. Written as the signed number it is
+// stored as: a negative one, which no catalogue checked on loading holds, shows as negative
+// rather than as a large unsigned number.
 size_t hipChars(char (&buffer)[16], int32_t hip) {
-    return static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint32_t>(hip)).ptr - buffer);
+    return static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, hip).ptr - buffer);
 }
 
 // The decimals of a column's numbers in the mode.

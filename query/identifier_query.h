@@ -7,10 +7,9 @@
 #include <optional>
 #include <string_view>
 
-enum class IdKind : uint8_t { Tyc = 0, Hip = 1 };
+#include "catalog/star_record.h"  // kMaxHip, the largest Hipparcos number
 
-// The largest Hipparcos number; anything above cannot name a star.
-inline constexpr uint32_t kMaxHip = 120404;
+enum class IdKind : uint8_t { Tyc = 0, Hip = 1 };
 
 // "%04u %05u %u" of TYC1, TYC2, TYC3: byte for byte the 12-byte tyc field of a StarRecord,
 // without a terminator. All zero bytes when the query is not a Tycho one.

@@ -206,6 +206,20 @@ void onWorkers(unsigned count, Work work) {
     for (std::thread& helper : helpers) helper.join();
 }
 
+// The largest total proper motion in the catalogue, in mas/yr; absent or not finite ones
+// count as none, as positionAtEpoch leaves those stars in place.
+double largestProperMotion(const Catalog& catalog) {
+    double largest = 0;
+    const uint32_t recordCount = cellStart(catalog, kCellCount);  // the supplement's too
+    for (uint32_t n = 0; n < recordCount; ++n) {
+        float pm[2];
+        std::memcpy(pm, &catalog.records[n].pmRa, sizeof pm);
+        const double total = std::hypot(static_cast<double>(pm[0]), static_cast<double>(pm[1]));
+        if (std::isfinite(total)) largest = std::max(largest, total);
+    }
+    return largest;
+}
+
 // How far targets reach for the stars they test, in degrees (the window radius), with the half
 // widths in right ascension of a cap of that size, band by band. At another epoch targets stay
 // in their own cells and each cell of stars reaches out for them instead (matchMovedStars).
@@ -455,7 +469,11 @@ struct StarCell {
 
 std::vector<StarCell> cellsThatReachTargets(const Catalog& catalog, const FiledTargets& home, const MatchReach& reach,
                                             double years) {
-    const double farthestDeg = cellReachDeg(reach, kLargestAcceptedProperMotionMasYr, years);
+    // The main catalogue's checks bound every motion; the supplement's do not, but it is small
+    // enough to be read whole for its fastest star.
+    const bool mainCatalogue = cellStart(catalog, kCellCount) == kRecordCount;
+    const double farthestDeg = cellReachDeg(
+        reach, mainCatalogue ? kLargestAcceptedProperMotionMasYr : largestProperMotion(catalog), years);
     std::vector<StarCell> cells;
     for (uint32_t cell = 0; cell < kCellCount; ++cell) {
         if (cellStart(catalog, cell) == cellStart(catalog, cell + 1) || !anyTargetNear(home, cell, farthestDeg)) continue;

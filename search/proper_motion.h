@@ -33,7 +33,7 @@ SkyPosition positionAtEpoch(double raDeg, double decDeg, double pmRaCosDecMasYr,
 // from it holds after rounding.
 double displacementBoundDeg(double pmTotalMasYr, double years);
 
-// The largest total proper motion, in mas/yr, that any catalogue the program accepts can hold:
+// The largest total proper motion, in mas/yr, that any main catalogue the program accepts holds:
 // each part below 100000 mas/yr, as the checks of a blob require. An epoch's farthest reach
 // before any record is read.
 inline constexpr double kLargestAcceptedProperMotionMasYr = 141'421.357;

@@ -61,6 +61,13 @@ TEST(CatalogCheck, EachRuleNamesTheFirstRecordThatBreaksIt) {
         {"no magnitude at all, first in its cell", [](auto& r) { r[0].vt = r[0].bt = absentValue(); }, 0,
          "has no magnitude"},
         {"an infinite VT", [](auto& r) { r[3].vt = std::numeric_limits<float>::infinity(); }, 3, "has no magnitude"},
+        {"VT 1e9, last in its cell", [](auto& r) { r[4].vt = 1e9f; }, 4, "BT or VT magnitude lies outside [-2, 30]"},
+        {"VT 3e38, last in its cell", [](auto& r) { r[4].vt = 3e38f; }, 4, "BT or VT magnitude lies outside [-2, 30]"},
+        {"BT a hair brighter than -2", [](auto& r) { r[0].bt = -2.001f; }, 0, "BT or VT magnitude lies outside [-2, 30]"},
+        {"BT fainter than 30 beside a VT", [](auto& r) { r[2].bt = 30.5f; }, 2, "BT or VT magnitude lies outside [-2, 30]"},
+        {"a negative HIP", [](auto& r) { r[2].hip = -1; }, 2, "HIP number lies outside [0, 120404]"},
+        {"HIP one above the last", [](auto& r) { r[1].hip = 120'405; }, 1, "HIP number lies outside [0, 120404]"},
+        {"the lowest int32 HIP", [](auto& r) { r[3].hip = std::numeric_limits<int32_t>::min(); }, 3, "HIP number"},
         {"a proper motion beyond its field", [](auto& r) { r[2].pmRa = r[2].pmDec = 1e30f; }, 2, "proper motion"},
         {"one part of the motion absent", [](auto& r) { r[1].pmRa = 3.0f; }, 1, "proper motion"},
         {"an infinite motion", [](auto& r) { r[1].pmRa = 0.0f, r[1].pmDec = -std::numeric_limits<float>::infinity(); },
@@ -84,6 +91,10 @@ TEST(CatalogCheck, AcceptsTheEdgesOfTheRules) {
     catalog.records[0].decE8 = -kNinetyDegE8;
     catalog.records[2].pmRa = 99'999.9f;  // the largest motions the public files write
     catalog.records[2].pmDec = -9'999.9f;
+    catalog.records[0].bt = -2.0f;  // the magnitudes' ends, and the last Hipparcos number
+    catalog.records[4].vt = 30.0f;
+    catalog.records[4].bt = absentValue();
+    catalog.records[3].hip = 120'404;
     EXPECT_FALSE(findCatalogFault(catalog.view()).has_value());
 }
 

@@ -25,6 +25,7 @@
 #include "tools/catalog_assembly.h"
 #include "tools/tycho2_files.h"
 #include "tools/tycho2_record.h"
+#include "tools/tycho2_writer.h"
 
 namespace {
 
@@ -274,6 +275,10 @@ TEST(Tycho2Record, ErrorsNameTheField) {
         {{{"TYC1 TYC2 TYC3", "0001 00008  "}}, "field TYC3: expected a whole number, found \" \""},
         {{{"TYC1 TYC2 TYC3", "0001-00008-1"}},
          "field TYC1 TYC2 TYC3: expected blanks in columns 5 and 11, found \"0001-00008-1\""},
+        {{{"TYC1 TYC2 TYC3", "0001 0000811"}},
+         "field TYC1 TYC2 TYC3: expected blanks in columns 5 and 11, found \"0001 0000811\""},
+        {{{"BTmag", ".500"}}, "field BTmag: expected a number with 3 decimals, found \"  .500\""},
+        {{{"VTmag", "-.500"}}, "field VTmag: expected a number with 3 decimals, found \" -.500\""},
         {{{"HIP CCDM", "  12x4   "}},
          "field HIP: expected a Hipparcos number with optional CCDM letters, found \"  12x4   \""},
         {{{"HIP CCDM", "      AB "}},
@@ -806,6 +811,46 @@ TEST_F(ConverterFiles, AnUnwritableDestinationLeavesNothing) {
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
         EXPECT_FALSE(fs::exists("/dev/full.part"));
     }
+}
+
+}  // namespace
+
+// ---- The writer of the public format, the converter's inverse ----
+
+namespace {
+
+TEST(Tycho2Writer, AHipparcosNumberStandsInColumns143To148WithTheCcdmBlank) {
+    const struct {
+        int32_t hip;
+        std::string_view columns143To151;
+    } cases[] = {{1007, "  1007   "}, {120'404, "120404   "}, {1, "     1   "}, {0, "         "}};
+    for (const auto& c : cases) {
+        StarRecord record = parsed(recordZeroLine());
+        record.hip = c.hip;
+        std::string line, error;
+        ASSERT_TRUE(formatTycho2Line(record, line, error)) << error;
+        EXPECT_EQ(line.substr(142, 9), c.columns143To151) << c.hip;
+        EXPECT_EQ(line[141], '|');
+        EXPECT_EQ(line[151], '|');
+    }
+}
+
+TEST_F(ConverterFiles, TheWrittenFilesHoldTheRecordsInAscendingTycOrder) {
+    // Given out of order, in the order of a blob (cell, then magnitude).
+    std::vector<StarRecord> records;
+    for (std::string_view tyc : {"9502 00209 1", "0001 00008 2", "0001 00008 1", "4000 10000 1", "0001 00010 1"})
+        records.push_back(parsed(firstLineWith({{"TYC1 TYC2 TYC3", tyc}})));
+    std::string error;
+    ASSERT_TRUE(writeTycho2Files(records, in(), error)) << error;
+    gzFile file = gzopen((folder_ / "in" / "tyc2.dat.00.gz").string().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string text(8192, '\0');
+    text.resize(static_cast<size_t>(gzread(file, text.data(), static_cast<unsigned>(text.size()))));
+    gzclose(file);
+    std::vector<std::string> tycs;
+    for (size_t at = 0; at < text.size(); at += kTycho2RecordChars + 2) tycs.push_back(text.substr(at, 12));
+    EXPECT_EQ(tycs, (std::vector<std::string>{"0001 00008 1", "0001 00008 2", "0001 00010 1", "4000 10000 1",
+                                              "9502 00209 1"}));
 }
 
 }  // namespace

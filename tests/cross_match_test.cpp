@@ -286,3 +286,59 @@ TEST(CrossMatchTest, EachCellsMotionBoundHoldsForEveryStarInIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Targets exactly half a degree north and south of stars, on their meridian: with --radius
+// 1800 each star lies on the circle itself, where <= and < part ways.
+TEST(CrossMatchTest, AStarExactlyAtTheRadiusIsListedAsTheConeSearchListsIt) {
+    const Catalog& catalog = sampleCatalog();
+    Targets t;
+    std::vector<uint32_t> stars;
+    RandomDraws draws{23};
+    for (int i = 0; i < 200; ++i) {
+        const uint32_t n = i == 0 ? 0 : static_cast<uint32_t>(draws.next() % kRecordCount);
+        for (double offset : {0.5, -0.5}) {
+            const double dec = starDec(catalog, n) + offset;
+            if (dec < -90 || dec > 90) continue;
+            t.add(starRa(catalog, n), dec);
+            stars.push_back(n);
+        }
+    }
+    expectConeSearchPairs(catalog, t, 1800);
+    // The circle's edge is really met: the cone lists the star half a degree away for some.
+    size_t onTheEdge = 0;
+    for (size_t i = 0; i < stars.size(); ++i)
+        for (const Match& m : coneSearch(catalog, t.ra[i], t.dec[i], 0.5).entries)
+            if (m.record == stars[i]) ++onTheEdge;
+    EXPECT_GT(onTheEdge, 0u);
+}
+
+// At J3000 the fastest stars have moved up to three degrees: those now in another 5-degree
+// cell than the one they are filed under are found where they arrived.
+TEST(CrossMatchTest, AtEpoch3000FastStarsThatMovedIntoAnotherCellAreFound) {
+    const Catalog& catalog = sampleCatalog();
+    const double years = 1000;
+    Targets t;
+    std::vector<uint32_t> movers;
+    for (uint32_t cell = 0; cell < kCellCount && movers.size() < 60; ++cell) {
+        for (uint32_t n = cellStart(catalog, cell); n < cellStart(catalog, cell + 1); ++n) {
+            const StarRecord r = readRecord(catalog.records + n);
+            if (!(std::hypot(r.pmRa, r.pmDec) > 300)) continue;
+            const SkyPosition there = positionAtEpoch(starRa(catalog, n), starDec(catalog, n), r.pmRa, r.pmDec, years);
+            const int64_t raE8 = std::llround(there.raDeg * 1e8) % kFullCircleE8;
+            if (cellOfPosition(raE8, std::llround(there.decDeg * 1e8)) == cell) continue;
+            t.add(there.raDeg, there.decDeg);
+            movers.push_back(n);
+            break;  // one a cell, so they spread over the sky
+        }
+    }
+    ASSERT_GE(movers.size(), 10u);
+    const std::vector<TargetMatch> pairs = inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{2, true, true, years}));
+    std::vector<bool> found(movers.size(), false);
+    for (const TargetMatch& pair : pairs)
+        if (pair.match.record == movers[pair.target]) found[pair.target] = true;
+    for (size_t i = 0; i < movers.size(); ++i) EXPECT_TRUE(found[i]) << "record " << movers[i];
+}
+
+}  // namespace

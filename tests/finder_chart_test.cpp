@@ -2,16 +2,19 @@
 // propagation to another epoch, the scale bar's round lengths, disc sizes and label placement.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/star_record.h"
 #include "present/chart_labels.h"
 #include "present/chart_scale.h"
+#include "present/finder_chart.h"
 #include "present/gnomonic_projection.h"
 #include "present/svg_text.h"
 #include "search/proper_motion.h"
@@ -204,6 +207,149 @@ TEST(ChartScale, BrighterStarsGetBiggerDiscsAndTheLegendSpansTheScale) {
     EXPECT_LT(discRadius(crowded, 11), 1.2);
     EXPECT_GT(discRadius(crowded, 7), 3 * discRadius(crowded, 11));
     EXPECT_LT(crowded.smallestRadius, magnitudeScaleFor({9.2, 12.4}, 360).smallestRadius);
+}
+
+TEST(ChartScale, WildMagnitudesNeitherSpinNorOverflow) {
+    // 1e9 in a crowded field once stepped the faint limit down one magnitude at a time; 3e38
+    // overflowed the conversion to a whole magnitude.
+    std::vector<double> crowd;
+    for (int i = 0; i < 20000; ++i) crowd.push_back(10 + (i % 200) / 100.0);
+    const struct {
+        const char* what;
+        std::vector<double> extra;
+    } cases[] = {{"VT 1e9", {1e9}}, {"VT 3e38", {3e38}}, {"VT -3e38", {-3e38}}, {"infinities", {INFINITY, -INFINITY}}};
+    for (const auto& c : cases) {
+        for (bool crowded : {true, false}) {
+            std::vector<double> magnitudes = crowded ? crowd : std::vector<double>{};
+            magnitudes.insert(magnitudes.end(), c.extra.begin(), c.extra.end());
+            const MagnitudeScale scale = magnitudeScaleFor(magnitudes, 360);
+            EXPECT_LE(scale.faintLimit, kFaintestMagnitude) << c.what;
+            EXPECT_GE(scale.brightLimit, kBrightestMagnitude - 10) << c.what;
+            EXPECT_GE(scale.faintLimit - scale.brightLimit, 6) << c.what;
+            for (double m : c.extra) EXPECT_TRUE(std::isfinite(discRadius(scale, m))) << c.what;
+        }
+    }
+}
+
+TEST(FinderChart, StarsWithWildValuesGetTheSmallestDiscNoLabelAndTheirOwnNumbers) {
+    auto star = [](double raDeg, float vt, int32_t hip) {
+        StarRecord r{};
+        r.raE8 = static_cast<int64_t>(raDeg * 1e8);
+        r.decE8 = 10'00000000;
+        r.bt = r.pmRa = r.pmDec = absentValue();
+        r.vt = vt;
+        std::memcpy(r.tyc, "0001 00001 1", 12);
+        r.hip = hip;
+        return r;
+    };
+    const StarRecord records[] = {star(10.0, 8.04f, 0), star(10.1, 1e9f, 0), star(10.2, 3e38f, -5),
+                                  star(9.9, -3e38f, 0)};
+    MatchList cone;
+    cone.entries = {{0, 0.0}, {1, 5.9}, {2, 11.8}, {3, 5.9}};
+    std::string svg;
+    FinderChartRequest request;
+    request.raDeg = request.decDeg = 10;
+    request.radiusDeg = 0.5;
+    ASSERT_TRUE(writeFinderChart(Catalog{nullptr, records}, cone, request, [&svg](std::string_view piece) {
+        svg += piece;
+        return true;
+    }));
+    ASSERT_TRUE(svg.ends_with("</svg>\n"));
+    // The one star of a magnitude a star can have carries the one label.
+    const size_t labels = svg.find("<g id=\"labels\"");
+    ASSERT_NE(labels, std::string::npos);
+    const std::string labelGroup = svg.substr(labels, svg.find("</g>", labels) - labels);
+    size_t texts = 0;
+    for (size_t at = labelGroup.find("<text"); at != std::string::npos; at = labelGroup.find("<text", at + 1)) ++texts;
+    EXPECT_EQ(texts, 1u);
+    EXPECT_NE(labelGroup.find(">80</text>"), std::string::npos) << labelGroup;
+    // The HIP number keeps its sign in the tooltip.
+    EXPECT_NE(svg.find("TYC 1-1-1, HIP -5, VT "), std::string::npos);
+    EXPECT_EQ(svg.find("4294967291"), std::string::npos);
+}
+
+TEST(ChartScale, TenMagnitudesAboveTheFaintLimitIsExactlyTheLargestDisc) {
+    // Any pair of disc sizes the charts use; smallest + (largest - smallest) rounds to a
+    // neighbour of largest for some of them.
+    RandomDraws draws{11};
+    for (int i = 0; i < 100000; ++i) {
+        const int faint = static_cast<int>(draws.integerBetween(4, 30));
+        const MagnitudeScale scale{faint, faint - 10, draws.between(0.6, 1.6), draws.between(5.5, 9.0), false};
+        ASSERT_EQ(discRadius(scale, faint - 10), scale.largestRadius) << scale.smallestRadius << " " << scale.largestRadius;
+        ASSERT_EQ(discRadius(scale, faint - 12.5), scale.largestRadius);
+        ASSERT_EQ(discRadius(scale, faint), scale.smallestRadius);
+    }
+}
+
+// The chart of a small catalogue of stars at the given offsets from RA 10°, Dec 0 (in degrees,
+// east and north) and magnitudes (VT), centred there with radius 0.5°.
+std::string chartOf(const std::vector<std::array<double, 3>>& stars, int labelCount, double decDeg = 0) {
+    std::vector<StarRecord> records;
+    MatchList cone;
+    for (const auto& [east, north, vt] : stars) {
+        StarRecord r{};
+        r.raE8 = static_cast<int64_t>(std::llround((10 + east) * 1e8));
+        r.decE8 = static_cast<int64_t>(std::llround(north * 1e8));
+        r.bt = r.pmRa = r.pmDec = absentValue();
+        r.vt = static_cast<float>(vt);
+        std::memcpy(r.tyc, "0001 00001 1", 12);
+        cone.entries.push_back({static_cast<uint32_t>(records.size()), std::hypot(east, north) * 60});
+        records.push_back(r);
+    }
+    FinderChartRequest request;
+    request.raDeg = 10;
+    request.decDeg = decDeg;
+    request.radiusDeg = 0.5;
+    request.labelCount = labelCount;
+    std::string svg;
+    writeFinderChart(Catalog{nullptr, records.data()}, cone, request, [&svg](std::string_view piece) {
+        svg += piece;
+        return true;
+    });
+    return svg;
+}
+
+// The number in the attribute name="..." of the element starting at `at`.
+double attributeAt(const std::string& svg, size_t at, const std::string& name) {
+    const size_t start = svg.find(" " + name + "=\"", at) + name.size() + 3;
+    double value = 0;
+    std::from_chars(svg.data() + start, svg.data() + svg.size(), value);
+    return value;
+}
+
+TEST(FinderChart, NoLabelCoversADiscAtAnIntegerFaintLimit) {
+    // A bright star hemmed in by eight stars exactly at the faint limit, one on each of the
+    // label's nearest places. They are no fainter than the limit, so no point of a crowd: the
+    // label must go further out rather than hide one.
+    const double unit = 0.5 / 360;  // degrees per chart unit near the centre
+    std::vector<std::array<double, 3>> stars = {{-100 * unit, -100 * unit, 6.0}};
+    for (const auto& [dx, dy] : {std::pair{12, 0}, {-12, 0}, {0, -12}, {0, 12}, {12, -12}, {12, 12}, {-12, -12}, {-12, 12}})
+        stars.push_back({(-100 - dx) * unit, (-100 - dy) * unit, 12.0});  // east is left, north up
+    const std::string svg = chartOf(stars, 1);
+    std::vector<StarDisc> discs;
+    const size_t group = svg.find("<g id=\"stars\"");
+    for (size_t at = svg.find("<circle", group); at < svg.find("</g>", group); at = svg.find("<circle", at + 1))
+        discs.push_back({attributeAt(svg, at, "cx"), attributeAt(svg, at, "cy"), attributeAt(svg, at, "r")});
+    ASSERT_EQ(discs.size(), stars.size());
+    const size_t label = svg.find("<text", svg.find("<g id=\"labels\""));
+    ASSERT_EQ(svg.substr(svg.find('>', label) + 1, 2), "60");
+    const double left = attributeAt(svg, label, "x"), top = attributeAt(svg, label, "y") - 0.73 * 12;
+    const ChartBox box{left, top, left + 2 * 0.64 * 12, top + 0.76 * 12};
+    for (size_t i = 1; i < discs.size(); ++i) {
+        const StarDisc& d = discs[i];
+        const double dx = std::max({box.left - d.x, 0.0, d.x - box.right});
+        const double dy = std::max({box.top - d.y, 0.0, d.y - box.bottom});
+        EXPECT_GE(std::hypot(dx, dy), d.radius - 0.01) << "the label covers star " << i;
+    }
+}
+
+TEST(FinderChart, ADeclinationJustSouthOfTheEquatorTitlesAsZero) {
+    // -0.0001° is 0.36″, which rounds to no second at all: no minus sign before a zero.
+    for (double dec : {-0.0001, 0.0001, 0.0}) {
+        const std::string svg = chartOf({}, 10, dec);
+        EXPECT_NE(svg.find("Dec +0° 00′ 00″"), std::string::npos) << dec;
+    }
+    EXPECT_NE(chartOf({}, 10, -0.0002).find("Dec −0° 00′ 01″"), std::string::npos);
 }
 
 TEST(SvgText, CoordinatesWithTwoDecimalsAgreeWithTheGeneralConversion) {

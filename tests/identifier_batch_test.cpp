@@ -90,6 +90,30 @@ TEST(IdentifierBatchTest, ALongBatchGetsEveryRecordOfEachQuery) {
     EXPECT_EQ(at, hits.size());
 }
 
+// Batches of exactly as many Tycho keys as fill a power of two, one either side, and one long
+// enough for two readers, whose halves meet at the middle record: every query finds its star,
+// those either side of the halfway record among them.
+TEST(IdentifierBatchTest, BatchesOfEverySizeFinishAndFindTheRecordsAtTheHalfway) {
+    const Catalog& catalog = sampleCatalog();
+    constexpr uint32_t kHalf = kRecordCount / 2;
+    for (uint32_t size : {63u, 64u, 65u, 256u, 1000u, 1024u, 4096u}) {
+        std::vector<uint32_t> records = {kHalf - 1, kHalf, kHalf + 1, 0, kRecordCount - 1};
+        for (uint32_t n = 1; records.size() < size; ++n) records.push_back(n * (kRecordCount / size - 1));
+        records.resize(size);
+        std::vector<IdQuery> batch;
+        for (uint32_t n : records) {
+            IdQuery q;
+            std::memcpy(q.tycKey.data(), catalog.records[n].tyc, 12);
+            batch.push_back(q);
+        }
+        const std::vector<IdentifierHit> hits = findByIdentifiers(catalog, batch);
+        std::vector<bool> found(size, false);
+        for (const IdentifierHit& hit : hits)
+            if (hit.record == records[hit.query]) found[hit.query] = true;
+        for (uint32_t q = 0; q < size; ++q) EXPECT_TRUE(found[q]) << size << " queries: record " << records[q];
+    }
+}
+
 TEST(IdentifierBatchTest, AnEmptyBatchHasNoHits) {
     EXPECT_TRUE(findByIdentifiers(sampleCatalog(), {}).empty());
 }

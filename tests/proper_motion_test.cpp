@@ -6,6 +6,7 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -86,6 +87,24 @@ TEST(ProperMotionTest, StarsWithoutMotionStayWhereTheyAre) {
         EXPECT_EQ(stayed.raDeg, 123.45678901);
         EXPECT_EQ(stayed.decDeg, -67.89012345);
     }
+}
+
+TEST(ProperMotionTest, NoTimeGivesTheInputsOwnBits) {
+    // Carried by no time at all, a position comes back bit for bit, whatever its motion: the
+    // pass through the unit vector would move it by a unit in the last place.
+    const struct {
+        double raDeg, decDeg;
+    } places[] = {{3.14142312, -88.36287286}, {0, -0.0}, {359.99999999, 90}, {180, -90}, {56.75, 24.12}};
+    const struct {
+        double pmRa, pmDec;
+    } motions[] = {{14.3, 2.0}, {-4418.0, 10277.3}, {0, 0}};
+    for (const auto& p : places)
+        for (const auto& m : motions)
+            for (double years : {0.0, -0.0}) {
+                const SkyPosition same = positionAtEpoch(p.raDeg, p.decDeg, m.pmRa, m.pmDec, years);
+                EXPECT_EQ(std::bit_cast<uint64_t>(same.raDeg), std::bit_cast<uint64_t>(p.raDeg)) << p.raDeg;
+                EXPECT_EQ(std::bit_cast<uint64_t>(same.decDeg), std::bit_cast<uint64_t>(p.decDeg)) << p.decDeg;
+            }
 }
 
 TEST(ProperMotionTest, DisplacementBoundCoversTheMotion) {

@@ -443,6 +443,20 @@ TEST_F(Suppl1Files, ADestinationInTheWayIsNeverReplaced) {
     EXPECT_EQ(error.rfind("cannot create " + inMissingFolder + ".part: ", 0), 0u) << error;
 }
 
+TEST_F(Suppl1Files, ATemporaryNameInTheWayIsNeitherFollowedNorReused) {
+    // A link standing where the temporary file would go, pointing at another file: the blob is
+    // written under another temporary name, and the file the link names keeps its bytes.
+    const fs::path victim = folder_ / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "keep";
+    fs::create_symlink(victim, blob_ + ".part");
+    std::string error;
+    ASSERT_TRUE(writeSupplementBlobFile(blob_, {1, 2, 3}, error)) << error;
+    std::ifstream kept(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    EXPECT_EQ(fs::file_size(blob_), 3u);
+    EXPECT_TRUE(fs::is_symlink(blob_ + ".part"));
+}
+
 // ---- The public-format writer ----
 
 TEST(SupplementWriter, ThePublishedRecordsComeBackAsTheSameStars) {

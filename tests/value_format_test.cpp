@@ -287,6 +287,22 @@ TEST(FormatTyc, NeverReadsOnIntoTheHipparcosField) {
     EXPECT_EQ(formatTyc(touching), L"TYC 9502-209-1");
 }
 
+TEST(HipNumber, KeepsItsSignInTheExport) {
+    // A catalogue from outside that slipped a negative number past every check would show it
+    // as what it is, never as 4294967295.
+    const struct {
+        int32_t hip;
+        const char* written;
+    } cases[] = {{1007, "1007"}, {-1, "-1"}, {std::numeric_limits<int32_t>::min(), "-2147483648"}, {120'405, "120405"}};
+    for (const auto& c : cases) {
+        StarRecord record = recordWithTyc("9502 00209 1");
+        record.hip = c.hip;
+        std::string text;
+        appendExportValue(text, record, ResultColumn::Hip);
+        EXPECT_EQ(text, c.written) << c.hip;
+    }
+}
+
 // --- formatCell on a small catalogue ------------------------------------------------------
 
 StarRecord smallRecord(int64_t raE8, int64_t decE8, float bt, float vt, float pmRa, float pmDec,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "guarded_main.h"  // beside this file: the program is built without the project include path
+
 namespace {
 
 constexpr int kSizesPx[] = {16, 20, 24, 32, 40, 48, 64, 128, 256};
@@ -165,7 +167,7 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: malvoran-draw-icon OUTPUT.ico [PNG_FOLDER]\n");
         return 2;
@@ -201,4 +203,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return runGuarded("malvoran-draw-icon", [&] { return runTool(argc, argv); });
 }

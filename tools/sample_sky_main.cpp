@@ -4,8 +4,9 @@
 
 #include "tools/catalog_assembly.h"
 #include "tools/sample_sky.h"
+#include "tools/guarded_main.h"
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: malvoran-sample-sky OUTPUT.blob\n");
         return 2;
@@ -20,4 +21,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "malvoran-sample-sky: wrote %s\n", argv[1]);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return runGuarded("malvoran-sample-sky", [&] { return runTool(argc, argv); });
 }

@@ -7,8 +7,9 @@
 #include "tools/sample_supplement.h"
 #include "tools/supplement_blob.h"
 #include "tools/tycho2_writer.h"
+#include "tools/guarded_main.h"
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: malvoran-sample-supplement <catalog.blob> <supplement.blob>\n");
         return 2;
@@ -30,4 +31,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "malvoran-sample-supplement: wrote %s\n", argv[2]);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return runGuarded("malvoran-sample-supplement", [&] { return runTool(argc, argv); });
 }

@@ -9,8 +9,9 @@
 
 #include "catalog/supplement_layout.h"
 #include "tools/suppl1_file.h"
+#include "tools/guarded_main.h"
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     std::string error;
     if (argc == 3 && std::string_view(argv[1]) == "--check") {
         std::vector<SupplementStar> stars;
@@ -32,4 +33,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return runGuarded("malvoran-convert-supplement", [&] { return runTool(argc, argv); });
 }

@@ -2,13 +2,12 @@
 #include "tools/supplement_blob.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
+#include "catalog/output_file.h"
 #include "catalog/sky_cell.h"
 #include "catalog/supplement_layout.h"
 
@@ -49,33 +48,10 @@ std::vector<unsigned char> layOutSupplementBlob(const std::vector<uint32_t>& ind
 
 bool writeSupplementBlobFile(const std::string& path, const std::vector<unsigned char>& bytes,
                              std::string& error) {
-    // Renaming over a device such as /dev/full or over a folder would destroy it.
-    std::error_code statusError;
-    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        error = path + " exists and is not a regular file";
-        return false;
-    }
-    const std::string temporary = path + ".part";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    // fclose flushes: a full disk may only show here.
-    const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // As the main catalogue's blob: whole or not at all, and only a regular file is ever
+    // replaced (renaming over a device such as /dev/full or over a folder would destroy it).
+    return writeWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                          NonRegularName::Refuse, error);
 }
 
 bool readSupplementBlob(const std::string& path, std::vector<SupplementStar>& stars, std::string& error) {

@@ -19,9 +19,10 @@ std::vector<uint32_t> assembleSupplement(std::vector<SupplementStar>& stars);
 std::vector<unsigned char> layOutSupplementBlob(const std::vector<uint32_t>& index,
                                                 const std::vector<SupplementStar>& stars);
 
-// Writes the bytes to a temporary file beside `path` and renames it into place, so a failed run
-// leaves no output; only a regular file is ever replaced. The supplement's one way to a blob
-// file. On failure returns false with a sentence in `error`.
+// Writes the bytes as catalog/output_file.h writes every output, under a temporary name beside
+// `path`, flushed and renamed into place once whole, so a failed run leaves no output; only a
+// regular file is ever replaced. The supplement's one way to a blob file. On failure returns
+// false with a sentence in `error`.
 bool writeSupplementBlobFile(const std::string& path, const std::vector<unsigned char>& bytes,
                              std::string& error);
 

@@ -7,8 +7,9 @@
 
 #include "tools/supplement_blob.h"
 #include "tools/supplement_writer.h"
+#include "tools/guarded_main.h"
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: malvoran-write-supplement <supplement.blob> <suppl_1.dat[.gz]>\n");
         return 2;
@@ -20,4 +21,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return runGuarded("malvoran-write-supplement", [&] { return runTool(argc, argv); });
 }

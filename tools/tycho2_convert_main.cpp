@@ -20,6 +20,7 @@
 #include "tools/published_figures.h"
 #include "tools/tycho2_files.h"
 #include "tools/tycho2_record.h"
+#include "tools/guarded_main.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int reportFigures(const char* blobPath) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     const std::string_view mode = argc >= 2 ? argv[1] : "";
     if (argc >= 3 && mode == "--check") return checkFiles(argc - 2, argv + 2);
     if (argc == 3 && mode == "--check-set") return checkSet(argv[2]);
@@ -93,4 +94,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return runGuarded("malvoran-convert", [&] { return runTool(argc, argv); });
 }

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "tools/tycho2_writer.h"
+#include "tools/guarded_main.h"
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: malvoran-write-tycho2 <catalog.blob> <folder>\n");
         return 2;
@@ -23,4 +24,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return runGuarded("malvoran-write-tycho2", [&] { return runTool(argc, argv); });
 }
