@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """Cross-match benchmark: malvoran-cli xmatch against astropy and STILTS on one target list.
 
-Generates one million targets on the catalogue the program carries (half within 1.5 arcsec of a
-star, half uniform on the sphere), matches them within 2 arcsec, best match per target, with
+Generates one million targets (ten million with --targets 10000000) on the catalogue the program
+carries (half within 1.5 arcsec of a star, half uniform on the sphere), as a CSV table with an id,
+a quoted name holding commas and doubled quotes, the position and one more column, and matches
+them within 2 arcsec, best match per target, each program writing its pairs to a file, with
   - malvoran-cli xmatch,
   - astropy's SkyCoord.match_to_catalog_sky (a KD-tree), in a Python process of its own,
   - STILTS tmatch2 matcher=sky find=best1,
 checks that the three find the same pairs (a pair whose separation lies within rounding
-distance of the radius may differ), and prints wall times (process start to exit, after the
-last line is written), peak memory and the ratios. Then times id --batch with 100,000
-identifiers against one single lookup. Run with Debian's python3 (astropy, numpy) after a
-Release or RelWithDebInfo native build:
+distance of the radius may differ), and prints for each program the quickest of several runs
+(wall time from process start to exit, after the last line is written), with the machine's load
+(uptime) at that run and the peak resident set (/usr/bin/time), and the ratios. Then times
+id --batch with 100,000 identifiers against one single lookup (bench/id_batch_bench.py). Run
+with Debian's python3 (astropy, numpy) after a Release or RelWithDebInfo native build:
 
     /usr/bin/python3 bench/xmatch_bench.py [build/native] [--targets N]
 """
@@ -22,6 +25,9 @@ import tempfile
 import time
 
 import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import id_batch_bench  # noqa: E402
 
 INDEX_BYTES = 10372
 RECORD = np.dtype([("ra", "<i8"), ("dec", "<i8"), ("bt", "<f4"), ("vt", "<f4"), ("pmra", "<f4"),
@@ -96,7 +102,7 @@ with open(out_path, "w") as out:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build/native")
-    parser.add_argument("--targets", type=int, default=1_000_000)
+    parser.add_argument("--targets", type=int, default=1_000_000, help="1000000, or 10000000 for the large list")
     parser.add_argument("--repeats", type=int, default=3, help="runs of each program; the quickest counts")
     parser.add_argument("--work", default=None, help="folder for the generated files (default: BUILD/xmatch-bench)")
     args = parser.parse_args()
@@ -122,11 +128,14 @@ def main():
     order = rng.permutation(args.targets)
     t_ra = np.concatenate([t_ra1, t_ra2])[order]
     t_dec = np.concatenate([t_dec1, t_dec2])[order]
+    # A name as surveys write them, with a comma and quotes (doubled inside the quoted field),
+    # and a magnitude after the position, so that the readers meet quoting and columns to skip.
+    t_mag = rng.uniform(6, 16, args.targets)
     targets_csv = os.path.join(work, "targets.csv")
     with open(targets_csv, "w") as out:
-        out.write("id,ra,dec\n")
+        out.write("id,name,ra,dec,mag\n")
         for i in range(args.targets):
-            out.write(f"{i},{t_ra[i]:.9f},{t_dec[i]:.9f}\n")
+            out.write(f'{i},"Field {i % 97}, star ""{i}""",{t_ra[i]:.9f},{t_dec[i]:.9f},{t_mag[i]:.2f}\n')
     input_mb = os.path.getsize(targets_csv) / 2**20
     blob_mb = os.path.getsize(blob) / 2**20
 
@@ -150,7 +159,7 @@ def main():
     runs = {}
     for _ in range(args.repeats):
         for name, (command, out) in commands.items():
-            result = timed(command, out)
+            result = timed(command, out) + (uptime(),)
             if name not in runs or result[0] < runs[name][0]:
                 runs[name] = result
 
@@ -200,14 +209,14 @@ def main():
         for i in [i for i in differing if i not in at_radius and i not in equally_near][:5]:
             print(f"  target {i}: xmatch {xmatch_pairs.get(i)}, {name} {pairs.get(i)}")
 
-    print(f"\nquickest of {args.repeats} runs each:")
-    print(f"{'program':32} {'wall s':>8} {'cpu s':>8} {'peak MB':>9}")
-    for name, (seconds, peak, cpu) in runs.items():
-        print(f"{name:32} {seconds:8.3f} {cpu:8.3f} {peak:9.1f}")
-    x_seconds, x_peak, x_cpu = runs["malvoran-cli xmatch"]
+    print(f"\nquickest of {args.repeats} runs each, with the load just after that run:")
+    print(f"{'program':32} {'wall s':>8} {'cpu s':>8} {'peak MB':>9}  load")
+    for name, (seconds, peak, cpu, load) in runs.items():
+        print(f"{name:32} {seconds:8.3f} {cpu:8.3f} {peak:9.1f}  {load[load.find('load'):]}")
+    x_seconds, x_peak, x_cpu, _ = runs["malvoran-cli xmatch"]
     beyond = x_peak - blob_mb - input_mb
-    ratios = {name: seconds / x_seconds for name, (seconds, _, _) in runs.items() if name != "malvoran-cli xmatch"}
-    cpu_ratios = {name: cpu / x_cpu for name, (_, _, cpu) in runs.items() if name != "malvoran-cli xmatch"}
+    ratios = {name: run[0] / x_seconds for name, run in runs.items() if name != "malvoran-cli xmatch"}
+    cpu_ratios = {name: run[2] / x_cpu for name, run in runs.items() if name != "malvoran-cli xmatch"}
     print(f"\nastropy / xmatch: {ratios['astropy match_to_catalog_sky']:.1f}x wall (target at least 10x), "
           f"{cpu_ratios['astropy match_to_catalog_sky']:.1f}x processor time")
     print(f"STILTS / xmatch:  {ratios['STILTS tmatch2']:.1f}x wall (target at least 20x), "
@@ -216,19 +225,10 @@ def main():
           f"peak RSS less the sizes of both mapped files)")
 
     # id --batch: 100,000 identifiers (Tycho and Hipparcos, from the catalogue) against one
-    # lookup, each the best of five runs.
-    ids_path = os.path.join(work, "ids.txt")
-    with open(ids_path, "w") as out:
-        hips = stars["hip"][stars["hip"] > 0]
-        for k in range(100_000):
-            if k % 4 == 3:
-                out.write(f"HIP {hips[rng.integers(0, len(hips))]}\n")
-            else:
-                out.write(tyc_text(stars["tyc"][rng.integers(0, len(stars))]) + "\n")
-    single = min(timed([cli, "id", tyc_text(stars["tyc"][len(stars) // 2])])[0] for _ in range(5))
-    batch = min(timed([cli, "id", "--batch", ids_path])[0] for _ in range(5))
+    # lookup, the quickest of several runs of each, taken in turn.
+    single, batch = id_batch_bench.measure(cli, stars, work, 100_000, 2 * args.repeats + 1, rng)
     print(f"\nid with one identifier: {single:.3f} s; id --batch with 100,000: {batch:.3f} s; "
-          f"ratio {batch / single:.2f} (target at most 3)")
+          f"ratio {batch / single:.2f} (target at most 3); {uptime()[uptime().find('load'):]}")
     print("\nload at end:", uptime())
     met = (agreed and ratios["astropy match_to_catalog_sky"] >= 10 and ratios["STILTS tmatch2"] >= 20
            and beyond <= 200 and batch / single <= 3)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "cli/command_support.h"
 #include "cli/cone_operands.h"
@@ -136,6 +137,65 @@ std::vector<BatchLine> batchLines(std::string_view text) {
     return lines;
 }
 
+// From this many lines on, a batch is read, and its table written, by two threads, each taking
+// half of the lines.
+constexpr size_t kLinesForTwoThreads = 20000;
+
+bool twoThreadsFor(size_t lineCount) {
+    return lineCount >= kLinesForTwoThreads && std::thread::hardware_concurrency() >= 2;
+}
+
+// The place of a line refused and why.
+struct RefusedLine {
+    size_t at = 0;
+    std::string why;
+};
+
+// The queries of lines first to end, each checked as a line of the format; they go to queries at
+// the lines' own places. The result is the first line refused, if any.
+std::optional<RefusedLine> readQueries(const std::vector<BatchLine>& lines, size_t first, size_t end, TableFormat format,
+                                       std::vector<IdQuery>& queries, bool& asciiOnly) {
+    for (size_t i = first; i < end; ++i) {
+        const std::string_view text = lines[i].text;
+        const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(text)));
+        const std::string_view unfit = unfitForFormat(text, format);
+        if (text.find('\r') != std::string_view::npos)
+            return RefusedLine{i, "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"};
+        if (!query) return RefusedLine{i, toUtf8(fieldMessage(QueryField::Identifier).english)};
+        if (!unfit.empty()) return RefusedLine{i, "the line " + std::string(unfit)};
+        queries[i] = *query;
+        for (char c : text) asciiOnly = asciiOnly && static_cast<unsigned char>(c) < 0x80;
+    }
+    return std::nullopt;
+}
+
+// The rows of queries first to end: each query's stars from hits (in query order, starting at
+// hits[next]), and with keepUnmatched an empty row for a query no star carries.
+void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, const std::vector<SourcedHit>& hits,
+                    const std::optional<Supplement>& supplement, size_t next, size_t first, size_t end,
+                    bool keepUnmatched) {
+    RowCells row;
+    const size_t starCells = kResultColumnCount + (supplement ? 2 : 0);
+    for (size_t q = first; q < end; ++q) {
+        const bool matched = next < hits.size() && hits[next].hit.query == q;
+        if (!matched && keepUnmatched) {
+            clearRow(row);
+            appendCell(row, lines[q].text);
+            for (size_t k = 0; k < starCells; ++k) endCell(row);
+            writeRow(writer, row);
+        }
+        for (; next < hits.size() && hits[next].hit.query == q; ++next) {
+            const IdentifierHit& hit = hits[next].hit;
+            clearRow(row);
+            appendCell(row, lines[q].text);
+            appendExportCells(row, hit.star, Match{hit.record, 0}, SearchMode::Identifier);
+            if (supplement)
+                appendSourceCells(row, hits[next].source, hpOfSource(&*supplement, hits[next].source, hit.record));
+            writeRow(writer, row);
+        }
+    }
+}
+
 int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliArgument& batchFile) {
     std::string reason;
     const std::optional<TableFormat> format = requestedFormat(request, reason);
@@ -143,35 +203,42 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
     if (!input) return inputError(streams.err, reason);
 
-    // Every line is read and checked before the catalogue is searched.
+    // Every line is read and checked before the catalogue is searched; a long batch in two
+    // halves at once, and the first line refused in either is the one reported.
     const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes()));
     std::vector<IdQuery> queries;
     reserveWithLargePages(queries, lines.size());
+    queries.resize(lines.size());
+    const bool twoThreads = twoThreadsFor(lines.size());
+    const size_t half = twoThreads ? lines.size() / 2 : lines.size();
+    bool secondAsciiOnly = true;
+    std::optional<RefusedLine> secondRefused;
+    std::thread reader;
+    if (twoThreads)
+        reader = std::thread([&] {
+            secondRefused = readQueries(lines, half, lines.size(), *format, queries, secondAsciiOnly);
+        });
     OutputColumn queryColumn;
     queryColumn.name = "Query";
     queryColumn.ucd = "meta.id";
     queryColumn.description = "The identifier as given";
-    for (const BatchLine& line : lines) {
-        const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(line.text)));
-        std::string_view unfit = unfitForFormat(line.text, *format);
-        const bool crAlone = line.text.find('\r') != std::string_view::npos;
-        if (!query || !unfit.empty() || crAlone) {
-            const std::string why = crAlone  ? "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"
-                                    : !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
-                                             : "the line " + std::string(unfit);
-            writeText(streams.err, escapedForMessage(input->name + ":" + std::to_string(line.number) + ": " + why) + "\n");
-            return kExitBadInput;
-        }
-        queries.push_back(*query);
-        for (char c : line.text) queryColumn.asciiOnly = queryColumn.asciiOnly && static_cast<unsigned char>(c) < 0x80;
+    std::optional<RefusedLine> refused = readQueries(lines, 0, half, *format, queries, queryColumn.asciiOnly);
+    if (reader.joinable()) reader.join();
+    if (!refused) refused = std::move(secondRefused);
+    if (refused) {
+        writeText(streams.err,
+                  escapedForMessage(input->name + ":" + std::to_string(lines[refused->at].number) + ": " + refused->why) +
+                      "\n");
+        return kExitBadInput;
     }
+    queryColumn.asciiOnly = queryColumn.asciiOnly && secondAsciiOnly;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
-    bool refused = false;
+    bool supplementRefused = false;
     const std::optional<Supplement> supplement =
-        requestedSupplement(hasOption(request, L"--supplement"), streams.err, refused);
-    if (refused) return kExitNoCatalog;
+        requestedSupplement(hasOption(request, L"--supplement"), streams.err, supplementRefused);
+    if (supplementRefused) return kExitNoCatalog;
     const std::vector<IdentifierHit> mainHits = findByIdentifiers(*catalog, queries);
     const std::vector<SourcedHit> hits = joinBatchAnswers(
         mainHits, supplement ? findByIdentifiers(supplement->stars, queries) : std::vector<IdentifierHit>{});
@@ -192,28 +259,30 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
                                             (keepUnmatched ? "; identifiers no star carries have empty star columns"
                                                            : "")));
     if (file) writer.file = &*file;
-    RowCells row;
-    size_t next = 0;
-    const size_t starCells = kResultColumnCount + (supplement ? 2 : 0);
-    for (size_t q = 0; q < queries.size(); ++q) {
-        const bool matched = next < hits.size() && hits[next].hit.query == q;
-        if (!matched && keepUnmatched) {
-            clearRow(row);
-            appendCell(row, lines[q].text);
-            for (size_t k = 0; k < starCells; ++k) endCell(row);
-            writeRow(writer, row);
-        }
-        for (; next < hits.size() && hits[next].hit.query == q; ++next) {
-            const IdentifierHit& hit = hits[next].hit;
-            clearRow(row);
-            appendCell(row, lines[q].text);
-            appendExportCells(row, hit.star, Match{hit.record, 0}, SearchMode::Identifier);
-            if (supplement)
-                appendSourceCells(row, hits[next].source, hpOfSource(&*supplement, hits[next].source, hit.record));
-            writeRow(writer, row);
-        }
+    const auto end = [&] {
+        return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
+    };
+    if (!twoThreads) {
+        writeBatchRows(writer, lines, hits, supplement, 0, 0, queries.size(), keepUnmatched);
+        return end();
     }
-    return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
+    // The second half's rows are made in memory while the first half's are written.
+    const size_t secondHits = static_cast<size_t>(
+        std::partition_point(hits.begin(), hits.end(), [&](const SourcedHit& h) { return h.hit.query < half; }) -
+        hits.begin());
+    TableWriter secondHalf = collectingWriter(writer);
+    // Room for the half's rows at once (a row of a star is some 80 bytes, 160 in votable), so
+    // that the text is not copied again as it grows.
+    const size_t halfRows = (hits.size() - secondHits) + (keepUnmatched ? queries.size() - half : 0);
+    secondHalf.pending.reserve(halfRows * (*format == TableFormat::Votable ? 192 : 112));
+    preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
+    std::thread helper([&] {
+        writeBatchRows(secondHalf, lines, hits, supplement, secondHits, half, queries.size(), keepUnmatched);
+    });
+    writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched);
+    helper.join();
+    writeCollected(writer, secondHalf);
+    return end();
 }
 
 }  // namespace

@@ -117,10 +117,10 @@ endfunction()
 #   -DMALVORAN_SUPPLEMENT_BLOB=<file>  a supplement blob made elsewhere, taken as it is
 #   -DMALVORAN_TYCHO2_DIR=<folder>     suppl_1.dat or suppl_1.dat.gz found there, converted
 #   (neither)                           the sample supplement, generated to go with the sample sky
-# A build that embeds a catalogue blob made elsewhere generates the sample supplement from it
-# when its provenance says it is the sample sky (MALVORAN_BLOB_IS_SAMPLE), and has none otherwise.
-# The Windows build cannot run the tools: with the sample sky it takes the supplement.blob the
-# native build made beside it, else it has none.
+# A build that embeds a catalogue blob made elsewhere (the Windows and sanitizer builds) takes the
+# supplement.blob the same build made beside it, sample or real. With none beside it, a native
+# build of the sample sky (MALVORAN_BLOB_IS_SAMPLE) generates the sample supplement; any other
+# has none, the Windows build because it cannot run the tools.
 set(MALVORAN_SUPPLEMENT_BLOB "" CACHE FILEPATH "A Tycho-2 Supplement 1 blob to take as it is")
 
 function(malvoran_supplement_blob main_blob)
@@ -131,25 +131,19 @@ function(malvoran_supplement_blob main_blob)
     set(supplement ${MALVORAN_SUPPLEMENT_BLOB})
     message(STATUS "Supplement 1: the blob ${supplement}")
     add_custom_target(supplement_blob)
-  elseif(CMAKE_CROSSCOMPILING AND MALVORAN_BLOB_IS_SAMPLE)
-    # The native build made the sample supplement beside the sample sky it hands over.
-    get_filename_component(native_dir "${MALVORAN_CATALOG_BLOB}" DIRECTORY)
-    set(supplement ${native_dir}/supplement.blob)
-    if(NOT EXISTS ${supplement})
-      message(WARNING "Supplement 1: ${supplement} is not there yet; build the native target supplement_blob first")
-    endif()
-    message(STATUS "Supplement 1: the native build's ${supplement}")
-    add_custom_target(supplement_blob)
-  elseif(CMAKE_CROSSCOMPILING)
-    set(supplement "")
-    add_custom_target(supplement_blob)
   elseif(MALVORAN_CATALOG_BLOB)
-    if(MALVORAN_BLOB_IS_SAMPLE)
+    get_filename_component(blob_dir "${MALVORAN_CATALOG_BLOB}" DIRECTORY)
+    if(EXISTS ${blob_dir}/supplement.blob)
+      set(supplement ${blob_dir}/supplement.blob)
+      message(STATUS "Supplement 1: the blob beside the catalogue, ${supplement}")
+      add_custom_target(supplement_blob)
+    elseif(MALVORAN_BLOB_IS_SAMPLE AND NOT CMAKE_CROSSCOMPILING)
       set(generate_sample ON)
     else()
       set(supplement "")
       add_custom_target(supplement_blob)
-      message(STATUS "Supplement 1: none (pass -DMALVORAN_SUPPLEMENT_BLOB=<file> with a catalogue blob made elsewhere)")
+      message(STATUS "Supplement 1: none (no supplement.blob beside ${MALVORAN_CATALOG_BLOB}; "
+                     "pass -DMALVORAN_SUPPLEMENT_BLOB=<file> to name one)")
     endif()
   elseif(MALVORAN_TYCHO2_DIR)
     set(suppl_1 "")
@@ -173,6 +167,10 @@ function(malvoran_supplement_blob main_blob)
                             "Supplement 1 blob can be made: place Tycho-2 Supplement 1 there (CDS I/259, "
                             "suppl_1.dat.gz) and configure again")
       message(WARNING "Supplement 1: ${missing}")
+      # A sample supplement left here by an earlier build must not pass for this catalogue's
+      # (a build embedding this blob takes the supplement.blob beside it).
+      file(REMOVE ${supplement})
+      set(supplement "")
       add_custom_target(supplement_blob
         COMMAND ${CMAKE_COMMAND} -E echo "Supplement 1: ${missing}"
         COMMAND ${CMAKE_COMMAND} -E false)

@@ -220,9 +220,9 @@ double largestProperMotion(const Catalog& catalog) {
     return largest;
 }
 
-// How far targets reach for the stars they test, in degrees: the window radius, and at another
-// epoch as far again as the fastest star may have moved; with the half widths in right
-// ascension of a cap of either size, band by band.
+// How far targets reach for the stars they test, in degrees (the window radius), with the half
+// widths in right ascension of a cap of that size, band by band. At another epoch targets stay
+// in their own cells and each cell of stars reaches out for them instead (matchMovedStars).
 struct MatchReach {
     MatchTest test;
     double reachDeg;
@@ -230,15 +230,11 @@ struct MatchReach {
     std::array<double, kBandCount> windowWidthsDeg;  // of a cap of the window radius, for the tests
 };
 
-MatchReach matchReach(const Catalog& catalog, const CrossMatchSettings& settings) {
+MatchReach matchReach(const CrossMatchSettings& settings) {
     const double radiusDeg = settings.radiusArcsec / 3600;
     MatchReach r;
     r.test = MatchTest{haversineOfRadius(radiusDeg), radiusDeg + kWindowSlackDeg};
-    // A star at another epoch may have left its cell by as much as its motion carried it, so
-    // targets reach that much further for the cells to look in.
-    r.reachDeg = r.test.windowRadiusDeg;
-    if (settings.atEpoch) r.reachDeg += displacementBoundDeg(largestProperMotion(catalog), settings.years);
-    r.reachDeg = std::min(r.reachDeg, 180.0);
+    r.reachDeg = std::min(r.test.windowRadiusDeg, 180.0);
     r.reachWidthsDeg = raHalfWidthsDeg(r.reachDeg);
     r.windowWidthsDeg = raHalfWidthsDeg(r.test.windowRadiusDeg);
     return r;
@@ -392,12 +388,163 @@ CrossMatchResult orderPairs(std::vector<WorkerPairs>& workers, bool everyStar, s
     return result;
 }
 
+
+// ---- at another epoch ----------------------------------------------------------------------
+// A star may have left its cell by as far as its motion carried it, and the fastest stars are
+// few: rather than every target reaching as far as the fastest star of the sky, each target is
+// filed under the one cell that holds it, and each cell of stars reaches for the targets as far
+// as its own fastest star can have gone. Only the cells within the farthest reach any accepted
+// catalogue allows of some target have their motions read.
+
+// The cell that holds the position (RA 360 is RA 0).
+uint32_t homeCellOf(double raDeg, double decDeg) {
+    const int64_t bin = (binOfRa(raDeg) % kRaBinCount + kRaBinCount) % kRaBinCount;
+    return bandOfDec(decDeg) * kRaBinCount + static_cast<uint32_t>(bin);
+}
+
+// Every cell holding a point within reachDeg of some point of the cell, each once: the bands
+// the grown declination range covers and the bins of the widest right-ascension half width a
+// cap of that radius centred in the cell's band can have (the same bound the filing uses, from
+// the star's side). visit returns false to stop.
+template <class Visit>
+void forCellsNear(uint32_t cell, double reachDeg, Visit visit) {
+    const uint32_t band = cellBand(cell), bin = cellRaBin(cell);
+    const double sinReach = reachDeg >= 90 ? 1 : skySin(reachDeg * kDegToRad);
+    const double halfWidthDeg = raHalfWidthDegInBand(band, sinReach, reachDeg);
+    int64_t firstBin = 0, binCount = kRaBinCount;
+    if (halfWidthDeg < 180) {
+        firstBin = binOfRa(bin * kCellSizeDeg - halfWidthDeg);
+        const int64_t lastBin = binOfRa((bin + 1) * kCellSizeDeg + halfWidthDeg);
+        binCount = std::min<int64_t>(lastBin - firstBin + 1, kRaBinCount);
+    }
+    const uint32_t lastBand = bandOfDec(bandNorthDeg(band) + reachDeg);
+    for (uint32_t b = bandOfDec(bandSouthDeg(band) - reachDeg); b <= lastBand; ++b)
+        for (int64_t k = 0; k < binCount; ++k) {
+            const int64_t near = ((firstBin + k) % kRaBinCount + kRaBinCount) % kRaBinCount;
+            if (!visit(b * kRaBinCount + static_cast<uint32_t>(near))) return;
+        }
+}
+
+// The targets by the cell that holds each, in target order within a cell.
+FiledTargets fileTargetsAtHome(std::span<const double> raDeg, std::span<const double> decDeg,
+                               const MatchReach& reach) {
+    const size_t targetCount = raDeg.size();
+    std::vector<uint32_t> homeOf(targetCount);
+    FiledTargets filed;
+    filed.cellFirst.assign(kCellCount + 1, 0);
+    for (size_t t = 0; t < targetCount; ++t) {
+        homeOf[t] = homeCellOf(raDeg[t], decDeg[t]);
+        ++filed.cellFirst[homeOf[t] + 1];
+    }
+    for (uint32_t c = 0; c < kCellCount; ++c) filed.cellFirst[c + 1] += filed.cellFirst[c];
+    std::vector<uint32_t> next(filed.cellFirst.begin(), filed.cellFirst.end() - 1);
+    filed.byCell.reset(new FiledTarget[targetCount]);
+    for (size_t t = 0; t < targetCount; ++t)
+        filed.byCell[next[homeOf[t]]++] = FiledTarget{raDeg[t], decDeg[t], reach.windowWidthsDeg[bandOfDec(decDeg[t])],
+                                                      static_cast<uint32_t>(t)};
+    return filed;
+}
+
+// How far the stars of a cell reach for targets at the epoch: the window radius and as far as
+// the cell's fastest star can have moved.
+double cellReachDeg(const MatchReach& reach, double largestMotionMasYr, double years) {
+    return std::min(reach.test.windowRadiusDeg + displacementBoundDeg(largestMotionMasYr, years), 180.0);
+}
+
+bool anyTargetNear(const FiledTargets& home, uint32_t cell, double reachDeg) {
+    bool found = false;
+    forCellsNear(cell, reachDeg, [&](uint32_t near) {
+        found = home.inCells(near, near + 1) != 0;
+        return !found;
+    });
+    return found;
+}
+
+// The cells whose stars may meet a target at the epoch, each with its reach: first those
+// within the farthest reach, then of those the ones whose own fastest star gets there.
+struct StarCell {
+    uint32_t cell;
+    double reachDeg;
+};
+
+std::vector<StarCell> cellsThatReachTargets(const Catalog& catalog, const FiledTargets& home, const MatchReach& reach,
+                                            double years) {
+    // The main catalogue's checks bound every motion; the supplement's do not, but it is small
+    // enough to be read whole for its fastest star.
+    const bool mainCatalogue = cellStart(catalog, kCellCount) == kRecordCount;
+    const double farthestDeg = cellReachDeg(
+        reach, mainCatalogue ? kLargestAcceptedProperMotionMasYr : largestProperMotion(catalog), years);
+    std::vector<StarCell> cells;
+    for (uint32_t cell = 0; cell < kCellCount; ++cell) {
+        if (cellStart(catalog, cell) == cellStart(catalog, cell + 1) || !anyTargetNear(home, cell, farthestDeg)) continue;
+        const double reachDeg = cellReachDeg(reach, largestProperMotionInCell(catalog, cell), years);
+        if (anyTargetNear(home, cell, reachDeg)) cells.push_back(StarCell{cell, reachDeg});
+    }
+    return cells;
+}
+
+// The matching at the epoch: each worker takes a run of the cells (about equal numbers of
+// stars), builds a cell's strips and tests the targets of every cell its stars reach.
+std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTargets& home,
+                                         const std::vector<StarCell>& cells, unsigned workerCount,
+                                         const MatchTest& test, const CrossMatchSettings& settings, size_t targetCount,
+                                         const ProgressReport& progress) {
+    std::vector<size_t> firstOf(workerCount + 1, cells.size());
+    {
+        uint64_t stars = 0;
+        for (const StarCell& c : cells) stars += cellStart(catalog, c.cell + 1) - cellStart(catalog, c.cell);
+        uint64_t before = 0;
+        unsigned w = 1;
+        firstOf[0] = 0;
+        for (size_t k = 0; k < cells.size() && w < workerCount; ++k) {
+            while (w < workerCount && before >= stars * w / workerCount) firstOf[w++] = k;
+            before += cellStart(catalog, cells[k].cell + 1) - cellStart(catalog, cells[k].cell);
+        }
+    }
+    std::vector<WorkerPairs> workers(workerCount);
+    std::atomic<uint64_t> cellsDone{0};
+    onWorkers(workerCount, [&](unsigned w) {
+        WorkerPairs& mine = workers[w];
+        if (!settings.everyStar) {
+            reserveWithLargePages(mine.slotOfTarget, targetCount);
+            mine.slotOfTarget.assign(targetCount, kNoRecord);
+        }
+        CellStrips strips;
+        for (size_t k = firstOf[w]; k < firstOf[w + 1]; ++k) {
+            buildStrips(catalog, cells[k].cell, settings, strips);
+            forCellsNear(cells[k].cell, cells[k].reachDeg, [&](uint32_t near) {
+                for (uint32_t i = home.cellFirst[near]; i < home.cellFirst[near + 1]; ++i) {
+                    const FiledTarget& target = home.byCell[i];
+                    testTarget(strips, test, target, [&](uint32_t record, double separationArcmin) {
+                        keepPair(mine, settings.everyStar,
+                                 TargetMatch{target.target, Match{record, separationArcmin},
+                                             readRecord(catalog.records + record)});
+                    });
+                }
+                return true;
+            });
+            ++cellsDone;
+            // Progress is told from the calling thread alone.
+            if (w == 0 && progress) progress(cellsDone.load(), cells.size());
+        }
+    });
+    if (progress) progress(cells.size(), cells.size());
+    return workers;
+}
+
 }  // namespace
 
 CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
                             const CrossMatchSettings& settings, const ProgressReport& progress) {
-    const MatchReach reach = matchReach(catalog, settings);
+    const MatchReach reach = matchReach(settings);
     const unsigned workerCount = workersFor(settings, raDeg.size());
+    if (settings.atEpoch) {
+        const FiledTargets home = fileTargetsAtHome(raDeg, decDeg, reach);
+        const std::vector<StarCell> cells = cellsThatReachTargets(catalog, home, reach, settings.years);
+        std::vector<WorkerPairs> workers = matchMovedStars(catalog, home, cells, workerCount, reach.test, settings,
+                                                           raDeg.size(), progress);
+        return orderPairs(workers, settings.everyStar, raDeg.size());
+    }
     const FiledTargets filed = fileTargets(raDeg, decDeg, reach, workerCount);
     const std::vector<uint32_t> firstCellOf = shareCells(filed, workerCount);
     std::vector<WorkerPairs> workers =

@@ -59,6 +59,9 @@ struct CrossMatchResult {
 // only for the cells some target reaches, the cell's stars are put in declination strips of
 // about one star each (a counting sort, dropped after the cell), and each target filed there
 // tests only the stars of the strips its declination window covers. The targets filed under a
-// cell lie together in memory, so the pass over the cells reads everything in order.
+// cell lie together in memory, so the pass over the cells reads everything in order. At another
+// epoch each target is filed under its own cell instead, and each cell of stars tests the
+// targets of the cells its fastest star can have reached; a cell's motions are read only when
+// a target lies within the farthest reach any accepted catalogue allows.
 CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
                             const CrossMatchSettings& settings, const ProgressReport& progress = {});

@@ -82,12 +82,21 @@ struct TycWords {
 
 TycWords wordsOf(const char* key) { return TycWords{readU64(key), readU32LE(key + 8)}; }
 
-// A 2^23-bit filter (1 MB) over the batch's Tycho keys: most records are ruled out by one bit, so the
-// pass keeps pace with the memory it reads; the few that pass are looked up exactly.
-constexpr uint32_t kFilterBits = 23;
-uint32_t filterSlot(const TycWords& w) {
-    const uint64_t mixed = (w.head ^ (uint64_t{w.tail} << 29)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(mixed >> (64 - kFilterBits));
+// A 2^21-bit filter (256 KB) over the batch's Tycho keys, three bits of one word set for each key:
+// small enough to stay in the processor's second-level cache while the records stream past, so
+// most records are ruled out by one cached word, and few enough false hits (a few records in
+// a thousand for 100,000 keys) that the exact look-ups stay rare.
+constexpr uint32_t kFilterWordBits = 15;
+// Every bit of the mix depends on every byte of the key (a multiply alone leaves its low bits
+// to the key's first bytes, the TYC1 digits that thousands of stars share).
+uint64_t filterMix(const TycWords& w) {
+    uint64_t x = (w.head ^ (uint64_t{w.tail} << 29)) * 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 32)) * 0xD6E8FEB86659FD93ull;
+    return x ^ (x >> 32);
+}
+uint32_t filterWord(uint64_t mixed) { return static_cast<uint32_t>(mixed >> (64 - kFilterWordBits)); }
+uint64_t filterBits(uint64_t mixed) {
+    return uint64_t{1} << (mixed & 63) | uint64_t{1} << (mixed >> 6 & 63) | uint64_t{1} << (mixed >> 12 & 63);
 }
 
 // The Tycho keys of a batch in an open-addressed hash table at most three quarters full, each
@@ -133,18 +142,21 @@ struct TycKeyTable {
 struct BatchKeys {
     std::vector<uint32_t> keyOfHip;    // kMaxHip + 1 entries; kNoKey for a number not asked for
     TycKeyTable tycKeys;
-    std::vector<uint64_t> tycFilter;   // 2^kFilterBits bits, one set for each Tycho key's slot
+    std::vector<uint64_t> tycFilter;   // 2^kFilterWordBits words, three bits set in one for each Tycho key
     std::vector<uint32_t> keyOfQuery;  // the key of each query of the batch
     uint32_t keyCount = 0;
 
-    bool mayHoldTyc(uint32_t filterSlot) const { return tycFilter[filterSlot / 64] >> (filterSlot % 64) & 1; }
+    bool mayHoldTyc(uint64_t mixed) const {
+        const uint64_t bits = filterBits(mixed);
+        return (tycFilter[filterWord(mixed)] & bits) == bits;
+    }
 };
 
 BatchKeys numberKeys(std::span<const IdQuery> queries) {
     const size_t tycQueries = static_cast<size_t>(
         std::count_if(queries.begin(), queries.end(), [](const IdQuery& q) { return q.kind == IdKind::Tyc; }));
     BatchKeys keys{std::vector<uint32_t>(kMaxHip + 1, kNoKey), TycKeyTable(tycQueries),
-                   std::vector<uint64_t>((size_t{1} << kFilterBits) / 64, 0), std::vector<uint32_t>(queries.size()), 0};
+                   std::vector<uint64_t>(size_t{1} << kFilterWordBits, 0), std::vector<uint32_t>(queries.size()), 0};
     for (size_t i = 0; i < queries.size(); ++i) {
         const IdQuery& q = queries[i];
         if (q.kind != IdKind::Hip) continue;
@@ -156,8 +168,8 @@ BatchKeys numberKeys(std::span<const IdQuery> queries) {
         if (q.kind != IdKind::Tyc) continue;
         const TycWords words = wordsOf(q.tycKey.data());
         keys.keyOfQuery[i] = keys.tycKeys.add(words, keys.keyCount);
-        const uint32_t slot = filterSlot(words);
-        keys.tycFilter[slot / 64] |= uint64_t{1} << (slot % 64);
+        const uint64_t mixed = filterMix(words);
+        keys.tycFilter[filterWord(mixed)] |= filterBits(mixed);
     }
     return keys;
 }
@@ -179,7 +191,7 @@ void findKeysInRecords(const Catalog& catalog, const BatchKeys& keys, uint32_t f
         if (hip != 0 && hip <= kMaxHip && keys.keyOfHip[hip] != kNoKey)
             found.push_back({keys.keyOfHip[hip], n, readRecord(r)});
         const TycWords words = wordsOf(r->tyc);
-        if (keys.mayHoldTyc(filterSlot(words))) {
+        if (keys.mayHoldTyc(filterMix(words))) {
             const uint32_t key = keys.tycKeys.find(words);
             if (key != kNoKey) found.push_back({key, n, readRecord(r)});
         }

@@ -1,7 +1,9 @@
 // Straight-line space motion with zero parallax, projected back onto the sphere.
 #include "search/proper_motion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "search/haversine.h"
 
@@ -55,4 +57,17 @@ double displacementBoundDeg(double pmTotalMasYr, double years) {
     const double angle = std::fabs(pmTotalMasYr * kMasToRad * years);  // >= atan of itself
     if (!(angle < kHalfPi)) return 90;
     return angle / kDegToRad * (1 + 1e-9) + 1e-9;
+}
+
+double largestProperMotionInCell(const Catalog& catalog, uint32_t cell) {
+    // Squares in double are exact for float parts, so the one square root rounds once.
+    double largestSquared = 0;
+    const uint32_t end = cellStart(catalog, cell + 1);
+    for (uint32_t n = cellStart(catalog, cell); n < end; ++n) {
+        float pm[2];
+        std::memcpy(pm, &catalog.records[n].pmRa, sizeof pm);
+        const double squared = static_cast<double>(pm[0]) * pm[0] + static_cast<double>(pm[1]) * pm[1];
+        if (std::isfinite(squared)) largestSquared = std::max(largestSquared, squared);
+    }
+    return std::sqrt(largestSquared) * (1 + 1e-15);
 }

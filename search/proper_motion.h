@@ -10,6 +10,10 @@
 // barycentre (pob = 0) and pmt = t - 2000 (pr = pmRA* / cos Dec), followed by eraC2s.
 #pragma once
 
+#include <cstdint>
+
+#include "catalog/catalog.h"
+
 struct SkyPosition {
     double raDeg;   // [0, 360)
     double decDeg;  // [-90, 90]
@@ -28,3 +32,13 @@ SkyPosition positionAtEpoch(double raDeg, double decDeg, double pmRaCosDecMasYr,
 // years under this model (atan(mu t), never above 90), grown by a hair so that a bound made
 // from it holds after rounding.
 double displacementBoundDeg(double pmTotalMasYr, double years);
+
+// The largest total proper motion, in mas/yr, that any main catalogue the program accepts holds:
+// each part below 100000 mas/yr, as the checks of a blob require. An epoch's farthest reach
+// before any record is read.
+inline constexpr double kLargestAcceptedProperMotionMasYr = 141'421.357;
+
+// The largest total proper motion of the stars filed in the cell, in mas/yr; absent or not
+// finite ones count as none, as positionAtEpoch leaves those stars in place. Reads that cell's
+// records alone.
+double largestProperMotionInCell(const Catalog& catalog, uint32_t cell);

@@ -139,10 +139,13 @@ void appendFieldValue(std::string& out, const TableField& field) {
         out += field.raw;
         return;
     }
-    for (size_t i = 0; i < field.raw.size(); ++i) {
-        out += field.raw[i];
-        if (field.raw[i] == '"') ++i;  // the second of a doubled quote
+    // Whole runs up to and with each quote, passing over the second of a doubled quote.
+    std::string_view rest = field.raw;
+    for (size_t quote; (quote = rest.find('"')) != std::string_view::npos;) {
+        out.append(rest.data(), quote + 1);
+        rest.remove_prefix(std::min(quote + 2, rest.size()));
     }
+    out += rest;
 }
 
 std::string fieldValue(const TableField& field) {

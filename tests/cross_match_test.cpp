@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <numbers>
 #include <vector>
 
@@ -153,50 +154,135 @@ TEST(CrossMatchTest, ProgressReachesTheWhole) {
 }
 
 // At another epoch every star is carried by its proper motion; the pairs are those a test of
-// every star of the catalogue at its carried position gives.
+// every star of the catalogue at its carried position gives. By J3000 some fast stars have
+// left their cells (one of them by two cells of right ascension), and targets on those
+// must still find them, with one target (as chart asks) and with many on two workers.
 TEST(CrossMatchTest, AtAnotherEpochPairsAreThoseOfEveryCarriedStar) {
+    struct Case {
+        double years;
+        double radiusArcsec;
+        unsigned workers;
+        bool oneTargetEach;
+    };
+    const Case cases[] = {{-85, 30, 0, false}, {1000, 30, 2, false}, {1000, 180, 1, true}};
     const Catalog& catalog = sampleCatalog();
-    const double years = -85;  // J1915
-    const double radiusArcsec = 30;
-    std::vector<SkyPosition> carried(kRecordCount);
-    std::vector<uint32_t> fastest;  // the stars that move most, where a wrong cell would show
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.years << " years, " << c.workers << " workers");
+        std::vector<SkyPosition> carried(kRecordCount);
+        std::vector<uint32_t> fastest;  // the stars that move most, where a wrong cell would show
+        for (uint32_t n = 0; n < kRecordCount; ++n) {
+            const StarRecord r = readRecord(catalog.records + n);
+            carried[n] = positionAtEpoch(starRa(catalog, n), starDec(catalog, n), r.pmRa, r.pmDec, c.years);
+            if (std::hypot(r.pmRa, r.pmDec) > 1000) fastest.push_back(n);
+        }
+        ASSERT_GT(fastest.size(), 20u);
+        auto cellOfCarried = [&](uint32_t n) {
+            return cellOfPosition(std::llround(carried[n].raDeg * 1e8) % 36'000'000'000,
+                                  std::llround(carried[n].decDeg * 1e8));
+        };
+        Targets t;
+        std::vector<uint32_t> beside;  // the star each target was put beside
+        RandomDraws draws{99};
+        for (size_t k = 0; k < 40; ++k) {
+            const uint32_t n = fastest[draws.next() % fastest.size()];
+            beside.push_back(n);
+            t.add(carried[n].raDeg, std::clamp(carried[n].decDeg + (draws.unit() - 0.5) * 20 / 3600, -90.0, 90.0));
+        }
+        // Fast stars that have left their cells: a target on each of the first twelve, and on
+        // every one that has gone beyond the cells around its own (which any cell's stars reach).
+        size_t movedAway = 0, movedBeyond = 0;
+        for (uint32_t n : fastest) {
+            const uint32_t from = cellOfPosition(catalog.records[n].raE8, catalog.records[n].decE8);
+            const uint32_t to = cellOfCarried(n);
+            const uint32_t bandsApart = cellBand(to) > cellBand(from) ? cellBand(to) - cellBand(from) : cellBand(from) - cellBand(to);
+            const uint32_t binsApart = (cellRaBin(to) + kRaBinCount - cellRaBin(from)) % kRaBinCount;
+            const bool beyond = bandsApart > 1 || (binsApart > 1 && binsApart < kRaBinCount - 1);
+            if (to == from) continue;
+            movedBeyond += beyond;
+            if (++movedAway > 12 && !beyond) continue;
+            beside.push_back(n);
+            t.add(carried[n].raDeg, carried[n].decDeg);
+        }
+        if (c.years == 1000) {
+            EXPECT_GE(movedAway, 5u);
+            EXPECT_GE(movedBeyond, 1u);
+        }
+        t.add(starRa(catalog, 0), starDec(catalog, 0));  // where record 0 was at J2000
+
+        CrossMatchSettings settings{c.radiusArcsec, true, true, c.years};
+        settings.workers = c.workers;
+        std::vector<TargetMatch> all;
+        if (c.oneTargetEach) {
+            for (uint32_t i = 0; i < t.ra.size(); ++i)
+                for (TargetMatch pair : inOrder(crossMatch(catalog, {&t.ra[i], 1}, {&t.dec[i], 1}, settings))) {
+                    pair.target = i;
+                    all.push_back(pair);
+                }
+        } else {
+            all = inOrder(crossMatch(catalog, t.ra, t.dec, settings));
+        }
+        const double threshold = haversineOfRadius(c.radiusArcsec / 3600);
+        size_t at = 0;
+        for (uint32_t i = 0; i < t.ra.size(); ++i) {
+            const ConeCentre centre = makeConeCentre(t.ra[i], t.dec[i]);
+            MatchList expected;
+            for (uint32_t n = 0; n < kRecordCount; ++n) {
+                const double h = coneHaversine(centre, carried[n].raDeg, carried[n].decDeg);
+                if (h <= threshold) expected.entries.push_back(Match{n, separationArcmin(h)});
+            }
+            sortMatches(expected);
+            SCOPED_TRACE(testing::Message() << "target " << i);
+            if (i < beside.size())
+                EXPECT_TRUE(std::any_of(expected.entries.begin(), expected.entries.end(),
+                                        [&](const Match& m) { return m.record == beside[i]; }));
+            for (const Match& m : expected.entries) {
+                ASSERT_LT(at, all.size());
+                EXPECT_EQ(all[at].target, i);
+                EXPECT_EQ(all[at].match.record, m.record);
+                EXPECT_EQ(all[at].match.separation, m.separation);
+                ++at;
+            }
+        }
+        EXPECT_EQ(at, all.size());
+    }
+}
+
+// The bound of each cell's motion is at least the motion of every star whose position lies in
+// the cell (found from the position, not from the index), and no more: checked for every cell
+// against one pass over all records; and each star carried a thousand years either way stays
+// within the distance that bound allows.
+TEST(CrossMatchTest, EachCellsMotionBoundHoldsForEveryStarInIt) {
+    const Catalog& catalog = sampleCatalog();
+    std::vector<double> largest(kCellCount, 0);
+    std::vector<uint32_t> stars(kCellCount, 0);
     for (uint32_t n = 0; n < kRecordCount; ++n) {
         const StarRecord r = readRecord(catalog.records + n);
-        carried[n] = positionAtEpoch(starRa(catalog, n), starDec(catalog, n), r.pmRa, r.pmDec, years);
-        if (std::hypot(r.pmRa, r.pmDec) > 1000) fastest.push_back(n);
+        const uint32_t cell = cellOfPosition(r.raE8, r.decE8);
+        ++stars[cell];
+        const double total = std::hypot(static_cast<double>(r.pmRa), static_cast<double>(r.pmDec));
+        if (std::isfinite(total)) largest[cell] = std::max(largest[cell], total);
     }
-    ASSERT_GT(fastest.size(), 20u);
-    Targets t;
-    RandomDraws draws{99};
-    for (size_t k = 0; k < 40; ++k) {
-        const uint32_t n = fastest[draws.next() % fastest.size()];
-        t.add(carried[n].raDeg, std::clamp(carried[n].decDeg + (draws.unit() - 0.5) * 20 / 3600, -90.0, 90.0));
+    std::vector<double> bound(kCellCount);
+    size_t moving = 0;
+    for (uint32_t cell = 0; cell < kCellCount; ++cell) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell);
+        bound[cell] = largestProperMotionInCell(catalog, cell);
+        EXPECT_GE(bound[cell], largest[cell]);
+        EXPECT_LE(bound[cell], largest[cell] * (1 + 1e-12));
+        EXPECT_LT(bound[cell], kLargestAcceptedProperMotionMasYr);
+        EXPECT_EQ(stars[cell] == 0, bound[cell] == 0);
+        moving += bound[cell] > 1000;
     }
-    t.add(starRa(catalog, 0), starDec(catalog, 0));  // where record 0 was at J2000
-
-    const std::vector<TargetMatch> all =
-        inOrder(crossMatch(catalog, t.ra, t.dec, CrossMatchSettings{radiusArcsec, true, true, years}));
-    const double threshold = haversineOfRadius(radiusArcsec / 3600);
-    size_t at = 0;
-    for (uint32_t i = 0; i < t.ra.size(); ++i) {
-        const ConeCentre centre = makeConeCentre(t.ra[i], t.dec[i]);
-        MatchList expected;
+    EXPECT_GT(moving, 10u);
+    for (const double years : {-1000.0, 1000.0}) {
         for (uint32_t n = 0; n < kRecordCount; ++n) {
-            const double h = coneHaversine(centre, carried[n].raDeg, carried[n].decDeg);
-            if (h <= threshold) expected.entries.push_back(Match{n, separationArcmin(h)});
-        }
-        sortMatches(expected);
-        SCOPED_TRACE(testing::Message() << "target " << i);
-        EXPECT_FALSE(i + 1 < t.ra.size() && expected.empty());  // each stands beside a star
-        for (const Match& m : expected.entries) {
-            ASSERT_LT(at, all.size());
-            EXPECT_EQ(all[at].target, i);
-            EXPECT_EQ(all[at].match.record, m.record);
-            EXPECT_EQ(all[at].match.separation, m.separation);
-            ++at;
+            const StarRecord r = readRecord(catalog.records + n);
+            const SkyPosition moved = positionAtEpoch(starRa(catalog, n), starDec(catalog, n), r.pmRa, r.pmDec, years);
+            const double h = coneHaversine(makeConeCentre(starRa(catalog, n), starDec(catalog, n)), moved.raDeg, moved.decDeg);
+            const double limitDeg = displacementBoundDeg(bound[cellOfPosition(r.raE8, r.decE8)], years);
+            ASSERT_LE(separationArcmin(h) / 60, limitDeg) << "record " << n << ", " << years << " years";
         }
     }
-    EXPECT_EQ(at, all.size());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The table library's rules as tables of cases: the UTF-8 decoder, the quoting of a field in
 // csv and ecsv (and its escaping in votable), which values and names each output format can
-// carry, input bytes in messages, and tables of targets read or refused.
+// carry, input bytes in messages, tables of targets read or refused, and the value read back
+// from a quoted CSV field.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -269,3 +270,27 @@ TEST(TargetTables, ReadOrRefusedAtTheirLine) {
 }
 
 }  // namespace
+
+// A quoted CSV field's value: the text between its quotes with each doubled quote made one,
+// wherever the quotes stand; an unquoted field is its text.
+TEST(TableFields, AQuotedFieldsValueHasEachDoubledQuoteOnce) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\"\"", ""},           {"\"\"\"\"", "\""},        {"\"a\"\"b\"", "a\"b"},
+        {"\"x\"\"\"", "x\""},   {"\"\"\"y\"", "\"y"},      {"\"a,b\"", "a,b"},
+        {"\"\"\"\"\"\"\"\"", "\"\"\""}, {"\"Field 3, star \"\"7\"\"\"", "Field 3, star \"7\""},
+        {"\"two\nlines\"", "two\nlines"}, {"plain \"as is\"", "plain \"as is\""},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(std::string(text));
+        const std::string record = std::string(text) + ",1\n";
+        TableScan scan{record, ','};
+        std::vector<TableField> fields;
+        uint64_t line = 0;
+        ASSERT_EQ(readTableRecord(scan, fields, line), RecordStatus::Read);
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_EQ(fieldValue(fields[0]), value);
+        std::string appended = "before:";
+        appendFieldValue(appended, fields[0]);
+        EXPECT_EQ(appended, "before:" + std::string(value));
+    }
+}
