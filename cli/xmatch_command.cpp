@@ -129,10 +129,12 @@ struct PartStart {
 };
 
 // The parts of the table's rows, each from its start to the next one's (the last to the
-// text's end), and the number of rows in all.
+// text's end), and the number of rows in all. The first part's rows are kept from the check,
+// so a list of one part is read once.
 struct TablePlan {
     std::vector<PartStart> parts;
     uint64_t rowCount = 0;
+    TargetRows firstRows;
 };
 
 // Step two and a half, every row read and checked, none kept: the plan of the parts, or
@@ -149,10 +151,12 @@ std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout&
             lineProblem(err, file, problem.line, problem.column, problem.reason);
             return std::nullopt;
         }
-        if (rows->size() == 0) return plan;
+        const size_t count = rows->size();
+        if (count == 0) return plan;
+        if (plan.parts.empty()) plan.firstRows = std::move(*rows);
         plan.parts.push_back(start);
-        plan.rowCount += rows->size();
-        if (rows->size() < kTargetsPerPart) return plan;
+        plan.rowCount += count;
+        if (count < kTargetsPerPart) return plan;
     }
 }
 
@@ -413,17 +417,21 @@ struct MatchSources {
     const XmatchOptions& o;
 };
 
-// Step five and six for one part of the rows, from part.at to partEnd: its targets read, matched
-// and written, then dropped.
-void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::string_view text, TableLayout layout,
-                       PartStart part, size_t partEnd, uint64_t rowsBefore, uint64_t rowsInAll, ProgressBar& bar) {
+// The rows of a part after the first, read again: they were checked before, so without a problem.
+std::optional<TargetRows> readPartAgain(std::string_view partText, TableLayout layout, PartStart part) {
     layout.bodyStart = part.at;
     layout.bodyLine = part.line;
-    const std::string_view partText = text.substr(0, partEnd);
     TableProblem problem;
-    // The rows were checked whole before: they read again without a problem.
-    const std::optional<TargetRows> rows = readTargetRows(partText, layout, problem);
+    return readTargetRows(partText, layout, problem);
+}
+
+// Step five and six for one part of the rows, ending at partEnd: its targets matched and
+// written, then dropped.
+void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::string_view text,
+                       const TableLayout& layout, std::optional<TargetRows> rows, size_t partEnd, uint64_t rowsBefore,
+                       uint64_t rowsInAll, ProgressBar& bar) {
     if (!rows) return;
+    const std::string_view partText = text.substr(0, partEnd);
     const XmatchOptions& o = sources.o;
     const uint64_t partRows = rows->size();
     CrossMatchResult matched =
@@ -437,7 +445,7 @@ void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::st
                                   crossMatch(sources.supplement->stars, rows->raDeg, rows->decDeg, o.settings),
                                   o.settings.everyStar);
     }
-    const TargetTable table{std::move(layout), std::move(*rows)};
+    const TargetTable table{layout, std::move(*rows)};
     writeAllRows(writer,
                  RowSource{table, partText, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
                            sources.supplement, rowsBefore, rowsInAll},
@@ -469,7 +477,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     // Everything is read and checked before anything is written.
     const std::optional<TableLayout> layout = readLayout(text, o, input->name, streams.err);
     if (!layout) return kExitBadInput;
-    const std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->name, streams.err);
+    std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->name, streams.err);
     if (!plan) return kExitBadInput;
     const std::optional<std::vector<OutputColumn>> ownColumns =
         targetColumns(*layout, text, o.format, input->name, streams.err);
@@ -498,7 +506,9 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     for (size_t k = 0; k < plan->parts.size(); ++k) {
         const size_t partEnd = k + 1 < plan->parts.size() ? plan->parts[k + 1].at : text.size();
         const uint64_t partRows = k + 1 < plan->parts.size() ? kTargetsPerPart : plan->rowCount - rowsBefore;
-        matchAndWritePart(writer, sources, text, *layout, plan->parts[k], partEnd, rowsBefore, plan->rowCount, bar);
+        std::optional<TargetRows> rows =
+            k == 0 ? std::move(plan->firstRows) : readPartAgain(text.substr(0, partEnd), *layout, plan->parts[k]);
+        matchAndWritePart(writer, sources, text, *layout, std::move(rows), partEnd, rowsBefore, plan->rowCount, bar);
         rowsBefore += partRows;
     }
     endProgress(bar);
