@@ -12,6 +12,12 @@
 // embedded blob, the bytes stay at one address for the life of the process.
 std::optional<BlobBytes> mapFileReadOnly(const std::filesystem::path& path);
 
+// Lets the process's memory go of the whole pages of a mapped file's bytes [data, data + size),
+// which a reader is done with for now: they stay mapped, and are read from the file (or the
+// system's cache of it) again if touched, so a long file read part by part keeps only a part
+// resident.
+void releaseMappedPages(const void* data, size_t size);
+
 // The bytes of the regular file at path read into memory of the process's own, or nothing on
 // the same refusals as mapFileReadOnly or when a read fails. A mapping of a file faults when
 // another program truncates the file (SIGBUS), so a catalogue from outside, which the program

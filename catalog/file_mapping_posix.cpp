@@ -91,3 +91,11 @@ std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path) {
     mprotect(memory, size, PROT_READ);  // nothing writes the copy from here on
     return BlobBytes{bytes, got};
 }
+
+void releaseMappedPages(const void* data, size_t size) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / page * page;
+    // Only pages wholly inside the range; a hint, so a failure changes nothing.
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}

@@ -83,3 +83,9 @@ std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path) {
     VirtualProtect(memory, size, PAGE_READONLY, &previous);  // nothing writes the copy from here on
     return BlobBytes{bytes, got};
 }
+
+void releaseMappedPages(const void* data, size_t size) {
+    // Unlocking pages that were never locked takes them out of the working set; a hint, so the
+    // failure it reports for that is of no account.
+    if (size > 0) VirtualUnlock(const_cast<void*>(data), size);
+}

@@ -8,6 +8,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/cell_geometry.h"
+#include "catalog/file_mapping.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -139,8 +140,8 @@ struct TablePlan {
 
 // Step two and a half, every row read and checked, none kept: the plan of the parts, or
 // nothing after the first problem of a line on err.
-std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout& layout, const std::string& file,
-                                       std::FILE* err) {
+std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout& layout, bool mapped,
+                                       const std::string& file, std::FILE* err) {
     TablePlan plan;
     TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
     for (;;) {
@@ -154,6 +155,7 @@ std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout&
         const size_t count = rows->size();
         if (count == 0) return plan;
         if (plan.parts.empty()) plan.firstRows = std::move(*rows);
+        if (mapped) releaseMappedPages(text.data() + start.at, scan.at - start.at);
         plan.parts.push_back(start);
         plan.rowCount += count;
         if (count < kTargetsPerPart) return plan;
@@ -215,10 +217,21 @@ bool valuesFitFormat(const TableLayout& layout, std::string_view text, TableForm
     return true;
 }
 
+// The end of part k of the plan: the next part's start, or the text's end.
+size_t partEndOf(const TablePlan& plan, size_t k, std::string_view text) {
+    return k + 1 < plan.parts.size() ? plan.parts[k + 1].at : text.size();
+}
+
+// Lets go of the pages of a mapped input's part once a pass is done with it.
+void releasePart(std::string_view text, bool mapped, size_t from, size_t end) {
+    if (mapped) releaseMappedPages(text.data() + from, end - from);
+}
+
 // The target's own columns as the output declares them, after the fitness scan of their names
-// and values; nothing after the first problem on err.
+// and values (a part at a time); nothing after the first problem on err.
 std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout, std::string_view text,
-                                                       TableFormat format, const std::string& file, std::FILE* err) {
+                                                       const TablePlan& plan, bool mapped, TableFormat format,
+                                                       const std::string& file, std::FILE* err) {
     std::vector<OutputColumn> columns(layout.names.size());
     for (size_t c = 0; c < columns.size(); ++c) {
         columns[c].name = layout.names[c];
@@ -229,7 +242,14 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout
             return std::nullopt;
         }
     }
-    if (!valuesFitFormat(layout, text, format, columns, file, err)) return std::nullopt;
+    for (size_t k = 0; k < plan.parts.size(); ++k) {
+        TableLayout part = layout;
+        part.bodyStart = plan.parts[k].at;
+        part.bodyLine = plan.parts[k].line;
+        const size_t end = partEndOf(plan, k, text);
+        if (!valuesFitFormat(part, text.substr(0, end), format, columns, file, err)) return std::nullopt;
+        releasePart(text, mapped, part.bodyStart, end);
+    }
     return columns;
 }
 
@@ -477,10 +497,10 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     // Everything is read and checked before anything is written.
     const std::optional<TableLayout> layout = readLayout(text, o, input->name, streams.err);
     if (!layout) return kExitBadInput;
-    std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->name, streams.err);
+    std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->isMapped, input->name, streams.err);
     if (!plan) return kExitBadInput;
     const std::optional<std::vector<OutputColumn>> ownColumns =
-        targetColumns(*layout, text, o.format, input->name, streams.err);
+        targetColumns(*layout, text, *plan, input->isMapped, o.format, input->name, streams.err);
     if (!ownColumns) return kExitBadInput;
     const std::string epochSystem = epochSystemOf(o);
     std::vector<OutputColumn> columns = outputColumns(*ownColumns, o, epochSystem);
@@ -504,11 +524,12 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const MatchSources sources{*catalog, supplement ? &*supplement : nullptr, o};
     uint64_t rowsBefore = 0;
     for (size_t k = 0; k < plan->parts.size(); ++k) {
-        const size_t partEnd = k + 1 < plan->parts.size() ? plan->parts[k + 1].at : text.size();
+        const size_t partEnd = partEndOf(*plan, k, text);
         const uint64_t partRows = k + 1 < plan->parts.size() ? kTargetsPerPart : plan->rowCount - rowsBefore;
         std::optional<TargetRows> rows =
             k == 0 ? std::move(plan->firstRows) : readPartAgain(text.substr(0, partEnd), *layout, plan->parts[k]);
         matchAndWritePart(writer, sources, text, *layout, std::move(rows), partEnd, rowsBefore, plan->rowCount, bar);
+        releasePart(text, input->isMapped, plan->parts[k].at, partEnd);
         rowsBefore += partRows;
     }
     endProgress(bar);

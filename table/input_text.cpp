@@ -99,9 +99,15 @@ std::optional<InputText> readInputFile(const std::filesystem::path& path, std::s
                 reason = tooLarge(input.name);
                 return std::nullopt;
             }
-            if (!linesWithinCap(watch, input.mapped)) {
-                reason = lineTooLarge(input.name, watch);
-                return std::nullopt;
+            // A block at a time; a file read part by part keeps none of them resident.
+            constexpr size_t kBlockBytes = size_t{64} << 20;
+            for (size_t at = 0; at < input.mapped.size(); at += kBlockBytes) {
+                const std::string_view block = input.mapped.substr(at, kBlockBytes);
+                if (!linesWithinCap(watch, block)) {
+                    reason = lineTooLarge(input.name, watch);
+                    return std::nullopt;
+                }
+                if (size == InputSize::AnyWhenMapped) releaseMappedPages(block.data(), block.size());
             }
             return input;
         }
