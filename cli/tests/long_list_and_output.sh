@@ -39,6 +39,22 @@ status=$?
 [ -s stdout ] && fail "a bad line past the first part: something was written"
 grep -qF "long_bad.csv:1000004: column Dec: Dec -91 lies outside" stderr || fail "a bad line past the first part: $(head -c 300 stderr)"
 
+# id --batch past one part (1,000,000 lines): the short batch's rows repeated, and a bad line
+# in the second part told at its line with nothing written.
+printf 'HIP 1007\nTYC 9349-1071-1\n\nTYC 1-1-1\n' >four.txt
+"$program" id --batch four.txt --keep-unmatched >short_ids.tsv 2>/dev/null || fail "id --batch four.txt"
+head -n 1 short_ids.tsv >expected_ids.tsv
+sed 1d short_ids.tsv >short_id_rows.tsv
+awk -v n=250001 '{ row[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print row[k] }' short_id_rows.tsv >>expected_ids.tsv
+awk -v n=250001 '{ line[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print line[k] }' four.txt >long_ids.txt
+"$program" id --batch long_ids.txt --keep-unmatched >long_ids.tsv 2>stderr || fail "id --batch long_ids.txt: $(head -c 300 stderr)"
+cmp -s long_ids.tsv expected_ids.tsv || fail "id --batch long_ids.txt: the rows differ from the short batch's repeated"
+printf 'not an identifier\n' >>long_ids.txt
+"$program" id --batch long_ids.txt >stdout 2>stderr
+status=$?
+{ [ "$status" = 2 ] && [ ! -s stdout ] && grep -qF "long_ids.txt:1000005: " stderr; } ||
+    fail "id --batch with a bad line past the first part: exit $status, $(head -c 300 stderr)"
+
 # --output: the same bytes as standard output, for xmatch and id --batch; a failed run leaves
 # the file's old bytes and no temporary file; a folder that does not exist cannot take it.
 "$program" xmatch --format ecsv "$input/targets.csv" >expected.ecsv 2>/dev/null
