@@ -36,7 +36,7 @@ const char kHelp[] =
     "                      first, then one line per star, queries in the order given. Empty\n"
     "                      lines are passed over; every line is checked before anything is\n"
     "                      written, and a bad one is reported as FILE:LINE: and the reason.\n"
-    "                      A FILE is then answered a million lines at a time\n"
+    "                      A FILE is then answered half a million lines at a time\n"
     "  xmatch [FILE]       for each target of a table (\"-\" or no FILE: standard input), its\n"
     "                      Tycho-2 counterpart: the target's own columns exactly as read, then\n"
     "                      TYC, HIP, RA_ICRS_deg, Dec_ICRS_deg, BT_mag, VT_mag,\n"

@@ -199,7 +199,7 @@ void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, co
 
 // A batch is checked, then answered and written, this many lines at a time, so that memory holds
 // one part's queries and rows whatever the length of the list.
-constexpr uint64_t kLinesPerPart = 1'000'000;
+constexpr uint64_t kLinesPerPart = 500'000;
 
 // Where each part of the batch starts: the text's start, then after every kLinesPerPart-th line
 // end. A mapped batch lets go of the pages counted.

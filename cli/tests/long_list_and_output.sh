@@ -39,8 +39,8 @@ status=$?
 [ -s stdout ] && fail "a bad line past the first part: something was written"
 grep -qF "long_bad.csv:1000004: column Dec: Dec -91 lies outside" stderr || fail "a bad line past the first part: $(head -c 300 stderr)"
 
-# id --batch past one part (1,000,000 lines): the short batch's rows repeated, and a bad line
-# in the second part told at its line with nothing written.
+# id --batch past two parts (500,000 lines each): the short batch's rows repeated, and a bad
+# line in the third part told at its line with nothing written.
 printf 'HIP 1007\nTYC 9349-1071-1\n\nTYC 1-1-1\n' >four.txt
 "$program" id --batch four.txt --keep-unmatched >short_ids.tsv 2>/dev/null || fail "id --batch four.txt"
 head -n 1 short_ids.tsv >expected_ids.tsv
