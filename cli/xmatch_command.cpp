@@ -403,7 +403,12 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
             }
             writeRow(writer, row);
         }
-        if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", source.rowsBefore + t, source.rowsInAll);
+        if (bar != nullptr && t % 4096 == 0) {
+            // The second half of the part's share of the bar, whatever share of its rows this writer has.
+            const uint64_t halfShare = targets.size() / 2;
+            showProgress(*bar, "writing", source.rowsBefore + halfShare + (t - first) * halfShare / (end - first),
+                         source.rowsInAll);
+        }
     }
 }
 
@@ -456,7 +461,8 @@ void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::st
     const uint64_t partRows = rows->size();
     CrossMatchResult matched =
         crossMatch(sources.catalog, rows->raDeg, rows->decDeg, o.settings, [&](uint64_t done, uint64_t total) {
-            showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total), rowsInAll);
+            // A part's matching fills the first half of its share of the bar, its writing the second.
+            showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total / 2), rowsInAll);
         });
     std::optional<JoinedCrossMatch> joined;
     if (sources.supplement != nullptr) {
