@@ -72,6 +72,8 @@ std::optional<CliRequest> readRequest(const std::vector<CliArgument>& arguments,
         const std::wstring& text = arguments[i].text;
         if (text == L"--help" || text == L"-h") {
             request.help = true;
+        } else if (text == L"--version") {
+            request.version = true;
         } else if (text.starts_with(L"--")) {
             const OptionSpec* option = findOption(text);
             if (option == nullptr) {
@@ -102,7 +104,7 @@ std::optional<CliRequest> readRequest(const std::vector<CliArgument>& arguments,
             request.operands.push_back(&arguments[i]);
         }
     }
-    if (request.help) return request;
+    if (request.help || request.version) return request;
     if (request.command == Command::None) {
         reason = "no command given";
         return std::nullopt;

@@ -28,6 +28,7 @@ struct CliRequest {
     // Every option given, with its value (nullptr for a flag), in the order given.
     std::vector<std::pair<std::wstring_view, const CliArgument*>> options;
     bool help = false;
+    bool version = false;  // --version: the program and the catalogue it carries, then nothing else
 };
 
 // Whether the option was given.

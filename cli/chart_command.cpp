@@ -4,6 +4,7 @@
 
 #include "catalog/output_file.h"
 #include "cli/command_support.h"
+#include "cli/cone_operands.h"
 #include "cli/commands.h"
 #include "present/finder_chart.h"
 #include "query/search_query.h"
@@ -62,6 +63,7 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     // The options first, so that a usage error comes before the catalogue's checks.
     FinderChartRequest chart;
     chart.dark = hasOption(request, L"--dark");
+    chart.credit = creditOfCatalogue(request).chartCredit;
     bool refused = false;
     chart.epochYear = epochOption(request, err, refused);
     if (refused) return kExitBadInput;
@@ -75,9 +77,8 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     // Then the catalogue and the cone's values, as cone reads them.
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), err);
     if (!catalog) return kExitNoCatalog;
-    const QueryTexts texts{operands[0]->text, operands[1]->text, operands[2]->text, {}};
-    const QueryReading reading = readSearchQuery(SearchMode::SkyRegion, texts);
-    if (!reading.query) return fieldRefused(err, reading.failedField);
+    const ConeOperandsReading reading = readConeOperands(operands[0]->text, operands[1]->text, operands[2]->text);
+    if (!reading.query) return refuseConeOperands(err, reading);
     chart.raDeg = reading.query->raDeg;
     chart.decDeg = reading.query->decDeg;
     chart.radiusDeg = reading.query->radiusDeg;

@@ -62,6 +62,17 @@ malvoran_cli_test(chart_bad_ra EXIT 2 STDERR ra_message.txt ARGS chart 400 24.12
 malvoran_cli_test(chart_bad_declination EXIT 2 STDERR dec_message.txt ARGS chart 56.75 -90.5 0.35 --dark)
 malvoran_cli_test(chart_bad_radius EXIT 2 STDERR radius_message.txt ARGS chart 56.75 24.12 5,01 --epoch 2100)
 
+# RA and Dec as astronomers write them draw the chart of their decimal degrees, byte for byte.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME chart_sexagesimal_same_as_decimal
+    COMMAND bash -c "\"$0\" chart 56.75 24.12 0.35 > \"$1.decimal.svg\" && \
+      \"$0\" chart '03 47 00' '+24 07 12' 0.35 > \"$1.blanks.svg\" && cmp \"$1.decimal.svg\" \"$1.blanks.svg\" && \
+      \"$0\" chart 3h47m00s 24°07′12″ 0.35 > \"$1.units.svg\" && cmp \"$1.decimal.svg\" \"$1.units.svg\""
+    $<TARGET_FILE:malvoran-cli> ${CMAKE_CURRENT_BINARY_DIR}/test-output/chart_sexagesimal)
+endif()
+malvoran_cli_test(chart_sexagesimal_bad_part EXIT 2 STDERR_CONTAINS "Dec: minutes must be below 60 in +24:60:00"
+                  ARGS chart 03:47:00 +24:60:00 0.35)
+
 # The options' values, and options without one.
 malvoran_cli_test(chart_epoch_out_of_range EXIT 2 STDERR_CONTAINS "--epoch takes a YEAR from 1000 to 3000"
                   ARGS chart 56.75 24.12 0.35 --epoch 3000.5)

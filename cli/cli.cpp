@@ -13,7 +13,12 @@ int runCli(const std::vector<CliArgument>& arguments, const CliStreams& streams)
     std::string reason;
     std::optional<CliRequest> request = readRequest(arguments, reason);
     if (!request) return usageError(streams.err, reason);
+    if (request->version) {
+        writeText(streams.out, versionLine());
+        return std::fflush(streams.out) == 0 ? kExitResults : kExitWriteFailed;
+    }
     if (request->help) {
+        writeText(streams.out, versionLine());
         writeText(streams.out, kUsage);
         writeText(streams.out, kHelp);
         // A help longer than the stream's buffer fails in fwrite, not in fflush: both count.

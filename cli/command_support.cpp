@@ -41,6 +41,11 @@ int endResults(TableWriter& writer, std::FILE* err) {
     return kExitWriteFailed;
 }
 
+const CatalogueCredit& creditOfCatalogue(const CliRequest& request) {
+    if (optionValue(request, L"--catalog") != nullptr) return kTycho2Credit;
+    return catalogueCredit(kEmbeddedCatalogue.origin);
+}
+
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err) {
     if (catalogFile == nullptr) {
         if (std::optional<Catalog> embedded = loadCatalog()) return embedded;

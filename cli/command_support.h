@@ -9,6 +9,7 @@
 #include "catalog/catalog.h"
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "present/catalogue_credit.h"
 #include "query/search_query.h"
 #include "table/input_text.h"
 #include "table/table_output.h"
@@ -32,6 +33,11 @@ int endResults(TableWriter& writer, std::FILE* err);
 // The embedded catalogue, or the blob in the named file after a check of every record;
 // nothing, with the reason on err, when it cannot serve.
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err);
+
+// Whose stars the command shows, for its chart or table: the generated sample sky's own
+// credit when the embedded catalogue is the sample, else Tycho-2's (a blob given with
+// --catalog is taken for what its format says it is).
+const CatalogueCredit& creditOfCatalogue(const CliRequest& request);
 
 // The text of an input operand: the file it names, or standard input when there is none or it
 // is "-". Nothing, with the reason, when it cannot be read.

@@ -1,6 +1,14 @@
 // What malvoran-cli --help prints.
 #include "cli/help_text.h"
 
+#include "catalog/catalogue_provenance.h"
+#include "malvoran_version.h"
+
+std::string versionLine() {
+    return std::string("malvoran-cli " MALVORAN_VERSION_TEXT ": ") + std::string(kEmbeddedCatalogue.about) +
+           "; catalogue SHA-256 " + std::string(kEmbeddedCatalogue.blobSha256) + "\n";
+}
+
 const char kUsage[] =
     "usage: malvoran-cli [OPTIONS] cone RA DEC RADIUS\n"
     "       malvoran-cli [OPTIONS] id TEXT\n"
@@ -17,7 +25,10 @@ const char kHelp[] =
     "\n"
     "  cone RA DEC RADIUS  every star within RADIUS of the sky position RA, DEC, nearest\n"
     "                      first; all in degrees: RA 0 to 360, DEC -90 to 90, RADIUS 0.01\n"
-    "                      to 5, bounds included, with \".\" or \",\" as the decimal point\n"
+    "                      to 5, bounds included, with \".\" or \",\" as the decimal point.\n"
+    "                      RA and DEC may also be sexagesimal, each one argument: RA as\n"
+    "                      03:47:29.08, \"03 47 29.08\", 3h47m29.08s or 3.79141h; DEC as\n"
+    "                      +24:06:18.5, \"+24 06 18.5\", 24d06m18.5s or 24°06′18.5″ (or ' \")\n"
     "  id TEXT             the star or stars with a Tycho identifier (\"TYC 9502-209-1\") or\n"
     "                      a Hipparcos number (\"HIP 1007\"), given as one argument\n"
     "  id --batch FILE     one identifier a line (\"-\": standard input), all answered in one\n"
@@ -31,12 +42,15 @@ const char kHelp[] =
     "                      PM_RAcosDec_mas_yr, PM_Dec_mas_yr and Separation_arcsec (4\n"
     "                      decimals), lines in the targets' order. The table is CSV (RFC 4180\n"
     "                      quoting) or, when its header line holds a tab, TSV; it has a header\n"
-    "                      line, LF or CR LF line ends and an optional UTF-8 byte-order mark.\n"
+    "                      line, LF or CR LF line ends and an optional UTF-8 byte-order mark;\n"
+    "                      or ECSV 1.0 as astropy writes it (space or comma delimiter).\n"
     "                      RA and Dec are in degrees (\".\" or \",\" as the point, an exponent\n"
-    "                      allowed). The whole table is read and checked first: the first bad\n"
-    "                      line is reported as FILE:LINE: column NAME: reason, and nothing is\n"
-    "                      written. A progress bar goes to stderr for 100,000 targets or more\n"
-    "                      when stderr is a terminal\n"
+    "                      allowed) or sexagesimal as for cone, as each column's first value\n"
+    "                      is; without RA and Dec columns, split CDS columns RAh RAm RAs DE-\n"
+    "                      DEd DEm DEs are combined. The whole table is read and checked\n"
+    "                      first: the first bad line is reported as FILE:LINE: column NAME:\n"
+    "                      reason, and nothing is written. A progress bar goes to stderr for\n"
+    "                      100,000 targets or more when stderr is a terminal\n"
     "  chart RA DEC RADIUS a finder chart of the same cone as an SVG picture, north up and\n"
     "                      east left: every star a disc sized by its magnitude (VT, else BT),\n"
     "                      with its identifier, magnitudes and separation as a tooltip\n"
@@ -81,12 +95,18 @@ const char kHelp[] =
     "                      magnitudes from -2 to 30, HIP 0 to 120404); the file is read whole\n"
     "                      into memory, so changing it meanwhile changes nothing\n"
     "  --help, -h          show this help\n"
+    "  --version           show the version and the catalogue carried: the Tycho-2 files it was\n"
+    "                      converted from, or the generated sample sky, and its SHA-256\n"
     "\n"
     "Columns of cone and id: TYC, HIP, RA_ICRS_deg and Dec_ICRS_deg (8 decimals), BT_mag,\n"
     "VT_mag, Separation_arcmin (empty for an id search), PM_RAcosDec_mas_yr, PM_Dec_mas_yr.\n"
     "An absent value is an empty field (a null in ecsv and votable), never \"nan\". Numbers\n"
     "use \".\"; the output is UTF-8. A value of the targets that the format cannot carry (a tab\n"
     "in tsv, a line break in tsv or ecsv) is reported as a bad line; csv carries any.\n"
+    "\n"
+    "A table of targets or a list of identifiers holds at most 2 GiB (2147483648 bytes), and\n"
+    "a line of it at most 1 MiB (1048576 bytes) before its line end; past either, reading\n"
+    "stops with FILE: too large, or FILE:LINE: the line is too large, and exit status 2.\n"
     "\n"
     "Exit status: 0 the table (or chart) was written, only the header when nothing matches; 1\n"
     "it could not be written, or memory ran out; 2 a usage error, a value out of range or a bad line of the input, with\n"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_support.h"
+#include "cli/cone_operands.h"
 #include "cli/commands.h"
 #include "present/field_messages.h"
 #include "present/value_format.h"
@@ -14,15 +15,16 @@
 #include "search/large_pages.h"
 #include "search/run_query.h"
 #include "table/input_text.h"
+#include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
 #include "table/utf8.h"
 
 namespace {
 
-TableDescription describe(std::string name, std::string sentence) {
-    TableDescription description{std::move(name), std::move(sentence), {catalogCoordinateSystem()}};
-    return description;
+TableDescription describe(const CliRequest& request, std::string name, std::string sentence) {
+    return TableDescription{std::move(name), std::move(sentence), {catalogCoordinateSystem()},
+                            creditOfCatalogue(request)};
 }
 
 // Runs one query of the mode on the operands' texts and writes its table.
@@ -33,15 +35,24 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
 
-    // A refused value gets the dialog's English message for its field.
-    const QueryReading reading = readSearchQuery(mode, texts);
-    if (!reading.query) return fieldRefused(streams.err, reading.failedField);
-    const MatchList matches = runQuery(*catalog, *reading.query);
+    // A refused value gets the dialog's English message for its field; a cone's sexagesimal
+    // angle, its own.
+    std::optional<SearchQuery> query;
+    if (mode == SearchMode::SkyRegion) {
+        const ConeOperandsReading cone = readConeOperands(texts.ra, texts.dec, texts.radius);
+        if (!cone.query) return refuseConeOperands(streams.err, cone);
+        query = cone.query;
+    } else {
+        const QueryReading reading = readSearchQuery(mode, texts);
+        if (!reading.query) return fieldRefused(streams.err, reading.failedField);
+        query = reading.query;
+    }
+    const MatchList matches = runQuery(*catalog, *query);
 
     const TableDescription description =
         mode == SearchMode::Identifier
-            ? describe("id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
-            : describe("cone", "Every star within the radius of the search centre, nearest first");
+            ? describe(request, "id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
+            : describe(request, "cone", "Every star within the radius of the search centre, nearest first");
     TableWriter writer = startTable(streams.out, *format, hasOption(request, L"--crlf"), exportColumns(), description);
     RowCells row;
     for (const Match& match : matches.entries) {
@@ -94,10 +105,12 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     for (const BatchLine& line : lines) {
         const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(line.text)));
         std::string_view unfit = unfitForFormat(line.text, *format);
-        if (!query || !unfit.empty()) {
-            const std::string why = !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
-                                           : "the line " + std::string(unfit);
-            writeText(streams.err, input->name + ":" + std::to_string(line.number) + ": " + why + "\n");
+        const bool crAlone = line.text.find('\r') != std::string_view::npos;
+        if (!query || !unfit.empty() || crAlone) {
+            const std::string why = crAlone  ? "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"
+                                    : !query ? toUtf8(fieldMessage(QueryField::Identifier).english)
+                                             : "the line " + std::string(unfit);
+            writeText(streams.err, escapedForMessage(input->name + ":" + std::to_string(line.number) + ": " + why) + "\n");
             return kExitBadInput;
         }
         queries.push_back(*query);
@@ -113,7 +126,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
     TableWriter writer =
         startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
-                   describe("id_batch", std::string("The stars carrying each identifier, in the order given") +
+                   describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
                                             (keepUnmatched ? "; identifiers no star carries have empty star columns"
                                                            : "")));
     RowCells row;

@@ -16,6 +16,7 @@
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
 #include "table/input_text.h"
+#include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
 #include "table/table_reader.h"
@@ -81,14 +82,14 @@ std::string numberText(double value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-// A problem of a line of the input on err: "FILE:LINE: column NAME: reason".
+// A problem of a line of the input on err: "FILE:LINE: column NAME: reason", the input's bytes
+// in it escaped.
 int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const std::string& column,
                 std::string_view reason) {
     std::string message = file + ":" + std::to_string(line) + ": ";
     if (!column.empty()) message += "column " + column + ": ";
     message += reason;
-    message += '\n';
-    writeText(err, message);
+    writeText(err, escapedForMessage(message) + "\n");
     return kExitBadInput;
 }
 
@@ -103,12 +104,12 @@ std::optional<TargetTable> readTargets(std::string_view text, const XmatchOption
         lineProblem(err, file, problem.line, problem.column, problem.reason);
         return std::nullopt;
     }
-    const std::string header(headerLine(text));
+    const std::string header(shownHeaderLine(text));
     std::string message = file + ": ";
     if (!problem.column.empty()) message += "column " + problem.column + ": ";
     if (!header.empty()) message += problem.reason + "; the header is: " + header;
     else message += problem.reason;
-    usageError(err, message);
+    usageError(err, escapedForMessage(message));
     return std::nullopt;
 }
 
@@ -149,7 +150,7 @@ bool valuesFitFormat(const TableLayout& layout, std::string_view text, TableForm
     const std::string_view body = text.substr(layout.bodyStart);
     const bool tsvIntoTsv = format == TableFormat::Tsv && layout.delimiter == '\t' && !holdsLoneCarriageReturn(body);
     if (format == TableFormat::Csv || tsvIntoTsv || plainText(body)) return true;
-    TableScan scan{text, layout.delimiter, layout.bodyStart, layout.bodyLine};
+    TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
     std::vector<TableField> fields;
     std::string value;
     uint64_t line = 0;
@@ -175,13 +176,33 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout
     for (size_t c = 0; c < columns.size(); ++c) {
         columns[c].name = layout.names[c];
         columns[c].description = "the target's own column";
-        if (std::string_view unfit = unfitForFormat(layout.names[c], format); !unfit.empty()) {
-            lineProblem(err, file, layout.headerLine, layout.names[c], "the name " + std::string(unfit));
+        if (std::string_view unfit = unfitNameForFormat(layout.names[c], format); !unfit.empty()) {
+            const std::string column = layout.names[c].empty() ? "#" + std::to_string(c + 1) : layout.names[c];
+            lineProblem(err, file, layout.headerLine, column, "the name " + std::string(unfit));
             return std::nullopt;
         }
     }
     if (!valuesFitFormat(layout, text, format, columns, file, err)) return std::nullopt;
     return columns;
+}
+
+// Whether each target column's name is its own in the output, as ecsv and votable readers need
+// them: false after the first that another column (a star's, or another target's) also has.
+bool namesUnique(const std::vector<OutputColumn>& columns, size_t targetColumns, TableFormat format,
+                 uint64_t headerLine, const std::string& file, std::FILE* err) {
+    if (format != TableFormat::Ecsv && format != TableFormat::Votable) return true;
+    for (size_t c = 0; c < targetColumns; ++c) {
+        for (size_t other = c + 1; other < columns.size(); ++other) {
+            if (columns[other].name != columns[c].name) continue;
+            lineProblem(err, file, headerLine, columns[c].name,
+                        other < targetColumns ? "another column of the targets has this name too, which this format "
+                                                "cannot carry (--format csv can)"
+                                              : "the name is a star column's too, which this format cannot carry "
+                                                "(--format csv can)");
+            return false;
+        }
+    }
+    return true;
 }
 
 // The ID of the coordinate system of the carried positions: none without --epoch; at epoch 2000
@@ -221,8 +242,9 @@ std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const
     return columns;
 }
 
-TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem) {
+TableDescription describeXmatch(const XmatchOptions& o, const std::string& epochSystem, const CatalogueCredit& credit) {
     TableDescription description;
+    description.credit = credit;
     description.name = "xmatch";
     description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
                               " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
@@ -273,7 +295,7 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
     const TargetRows& targets = source.table.rows;
     const CrossMatchResult& matched = source.matched;
     const XmatchOptions& o = source.o;
-    TableScan scan{source.text, layout.delimiter};
+    TableScan scan = scanOfLayout(layout, source.text);
     std::vector<TableField> fields;
     RowCells row;
     uint64_t line = 0;
@@ -348,6 +370,10 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const std::optional<std::vector<OutputColumn>> ownColumns =
         targetColumns(table->layout, text, o.format, input->name, streams.err);
     if (!ownColumns) return kExitBadInput;
+    const std::string epochSystem = epochSystemOf(o);
+    std::vector<OutputColumn> columns = outputColumns(*ownColumns, o, epochSystem);
+    if (!namesUnique(columns, ownColumns->size(), o.format, table->layout.headerLine, input->name, streams.err))
+        return kExitBadInput;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
@@ -358,9 +384,8 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         crossMatch(*catalog, targets.raDeg, targets.decDeg, o.settings,
                    [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
 
-    const std::string epochSystem = epochSystemOf(o);
-    TableWriter writer = startTable(streams.out, o.format, o.crlf, outputColumns(*ownColumns, o, epochSystem),
-                                    describeXmatch(o, epochSystem));
+    TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns),
+                                    describeXmatch(o, epochSystem, creditOfCatalogue(request)));
     writeAllRows(writer, RowSource{*table, text, matched, o}, bar);
     endProgress(bar);
     return endResults(writer, streams.err);

@@ -4,10 +4,13 @@
 #   (neither)                         generate the sample sky
 #   -DMALVORAN_CATALOG_BLOB=<file>   embed a blob made elsewhere (the Windows build takes the
 #                                     native build's, since its own tools cannot run here)
+#
+# Beside the blob, BLOB.provenance records which catalogue it is (cmake/catalogue_provenance.cmake).
 
 set(MALVORAN_TYCHO2_DIR "" CACHE PATH
     "Folder with the public Tycho-2 main catalogue (tyc2.dat.00 ... tyc2.dat.19, plain or .gz, or catalog.dat); empty embeds the generated sample sky")
 set(MALVORAN_CATALOG_BLOB "" CACHE FILEPATH "A catalogue blob to embed as it is")
+include(${CMAKE_CURRENT_LIST_DIR}/catalogue_provenance.cmake)
 
 function(malvoran_catalog_blob)
   # Names the catalogue the blob is made from. It changes only when the source does, and the
@@ -16,7 +19,15 @@ function(malvoran_catalog_blob)
   set(source_stamp ${CMAKE_BINARY_DIR}/catalog-source.txt)
   if(MALVORAN_CATALOG_BLOB)
     set(blob ${MALVORAN_CATALOG_BLOB})
-    message(STATUS "Catalogue: embedding the blob ${blob}")
+    # A blob made elsewhere is the sample sky when the build that made it says so.
+    malvoran_recorded_origin(origin ${blob})
+    if(origin STREQUAL "sample-sky")
+      set(MALVORAN_BLOB_IS_SAMPLE ON)
+    else()
+      set(MALVORAN_BLOB_IS_SAMPLE OFF)
+    endif()
+    set(MALVORAN_BLOB_IS_SAMPLE ${MALVORAN_BLOB_IS_SAMPLE} PARENT_SCOPE)
+    message(STATUS "Catalogue: embedding the blob ${blob} (recorded origin: ${origin})")
     add_custom_target(catalog_blob)
   elseif(CMAKE_CROSSCOMPILING)
     message(FATAL_ERROR "The Windows build embeds a blob made by the native build: "
@@ -26,24 +37,29 @@ function(malvoran_catalog_blob)
     file(CONFIGURE OUTPUT ${source_stamp} CONTENT "Tycho-2 files in ${MALVORAN_TYCHO2_DIR}\n")
     file(GLOB tycho2_files ${MALVORAN_TYCHO2_DIR}/tyc2.dat.* ${MALVORAN_TYCHO2_DIR}/catalog.dat*)
     list(FILTER tycho2_files EXCLUDE REGEX "\\.part$")
-    add_custom_command(OUTPUT ${blob}
+    malvoran_provenance_commands(record ${blob} tycho2 ${MALVORAN_TYCHO2_DIR})
+    add_custom_command(OUTPUT ${blob} ${blob}.provenance
       COMMAND malvoran-convert ${MALVORAN_TYCHO2_DIR} ${blob}
-      DEPENDS malvoran-convert ${source_stamp} ${tycho2_files}
+      ${record}
+      DEPENDS malvoran-convert ${source_stamp} ${tycho2_files} ${MALVORAN_PROVENANCE_WRITER}
       COMMENT "Converting the Tycho-2 catalogue from ${MALVORAN_TYCHO2_DIR}")
     add_custom_target(catalog_blob ALL DEPENDS ${blob})
     message(STATUS "Catalogue: embedding the real Tycho-2 catalogue from ${MALVORAN_TYCHO2_DIR}")
   else()
     set(blob ${CMAKE_BINARY_DIR}/catalog.blob)
     file(CONFIGURE OUTPUT ${source_stamp} CONTENT "the generated sample sky\n")
-    add_custom_command(OUTPUT ${blob}
+    malvoran_provenance_commands(record ${blob} sample-sky "")
+    add_custom_command(OUTPUT ${blob} ${blob}.provenance
       COMMAND malvoran-sample-sky ${blob}
-      DEPENDS malvoran-sample-sky ${source_stamp}
+      ${record}
+      DEPENDS malvoran-sample-sky ${source_stamp} ${MALVORAN_PROVENANCE_WRITER}
       COMMENT "Generating the sample sky")
     add_custom_target(catalog_blob ALL DEPENDS ${blob})
     message(STATUS "Catalogue: embedding a GENERATED SAMPLE SKY, not the real Tycho-2 catalogue. "
                    "To embed the real one, configure with -DMALVORAN_TYCHO2_DIR=<folder with tyc2.dat.*>")
   endif()
   set(MALVORAN_BLOB_PATH ${blob} PARENT_SCOPE)
+  malvoran_provenance_library(${blob})
   malvoran_supplement_blob(${blob})
   set(MALVORAN_SUPPLEMENT_BLOB_PATH ${MALVORAN_SUPPLEMENT_BLOB_PATH} PARENT_SCOPE)
 
@@ -82,7 +98,7 @@ endfunction()
 #   -DMALVORAN_TYCHO2_DIR=<folder>     suppl_1.dat or suppl_1.dat.gz found there, converted
 #   (neither)                           the sample supplement, generated to go with the sample sky
 # A build that embeds a catalogue blob made elsewhere generates the sample supplement from it
-# when told that it is the sample sky (MALVORAN_BLOB_IS_SAMPLE), and has none otherwise; so
+# when its provenance says it is the sample sky (MALVORAN_BLOB_IS_SAMPLE), and has none otherwise; so
 # has the Windows build, which cannot run the tools.
 set(MALVORAN_SUPPLEMENT_BLOB "" CACHE FILEPATH "A Tycho-2 Supplement 1 blob to take as it is")
 

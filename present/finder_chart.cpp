@@ -418,11 +418,16 @@ void drawLegend(std::string& s, const MagnitudeScale& scale, const Palette& pale
     if (anyLabel) text(s, kRight, kDiscY + 5, " text-anchor=\"end\"", "Labels: magnitude \u00D7 10 (85 = 8.5)");
     text(s, kRight, kDiscY + 26, " text-anchor=\"end\"", "Magnitudes VT, else BT \u00B7 north up, east left");
     s += "</g>\n";
+}
+
+void drawCredit(std::string& s, std::string_view credit, const Palette& palette) {
     s += "<text id=\"credit\" font-size=\"12\" text-anchor=\"end\"";
     attribute(s, "x", kRight);
     attribute(s, "y", static_cast<double>(kChartHeight) - 12);
     attribute(s, "fill", palette.ink);
-    s += ">Tycho-2, H\u00F8g et al. (2000), CDS I/259</text>\n";
+    s += '>';
+    appendXmlEscaped(s, credit);
+    s += "</text>\n";
 }
 
 }  // namespace
@@ -493,6 +498,7 @@ bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const Finde
     drawCentreMark(s, palette);
     drawLabels(s, stars, labelled, boxes, palette);
     drawLegend(s, scale, palette, !labelled.empty());
+    drawCredit(s, request.credit, palette);
     s += "</svg>\n";
     out.pass(true);
     return !out.refused;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
+#include "present/catalogue_credit.h"
 #include "search/match.h"
 
 struct FinderChartRequest {
@@ -16,6 +17,7 @@ struct FinderChartRequest {
     std::optional<double> epochYear;  // draw the stars at this epoch (Julian years), not the catalogue's
     int labelCount = 10;              // how many of the brightest stars carry a label
     bool dark = false;                // dark red on black, for use at the telescope
+    std::string_view credit = kTycho2Credit.chartCredit;  // the line at the foot: whose stars
 };
 
 // The chart's frame, in SVG user units (one CSS pixel at 100 %).

@@ -97,39 +97,6 @@ std::string_view characterAt(std::string_view text, size_t at) {
     return text.substr(at, std::min(length, text.size() - at));
 }
 
-// Wide text as UTF-8: wchar_t holds UTF-16 units on Windows and code points elsewhere; a unit
-// that is no part of a valid character becomes U+FFFD, which no angle holds.
-std::string utf8Of(std::wstring_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = static_cast<char32_t>(text[i]);
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
-                ++i;
-            }
-        }
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | c >> 6);
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | c >> 12);
-            bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | c >> 18);
-            bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return bytes;
-}
-
 // How the parts of a text are set apart.
 enum class Separation { None, Colons, Blanks, Units };
 
@@ -298,9 +265,6 @@ bool looksSexagesimal(std::string_view utf8Text) {
     return false;
 }
 
-bool looksSexagesimal(std::wstring_view text) { return looksSexagesimal(utf8Of(text)); }
 
 SexagesimalReading readSexagesimalRa(std::string_view utf8Text) { return readAngle(AngleAxis::Ra, utf8Text); }
-SexagesimalReading readSexagesimalRa(std::wstring_view text) { return readAngle(AngleAxis::Ra, utf8Of(text)); }
 SexagesimalReading readSexagesimalDec(std::string_view utf8Text) { return readAngle(AngleAxis::Dec, utf8Text); }
-SexagesimalReading readSexagesimalDec(std::wstring_view text) { return readAngle(AngleAxis::Dec, utf8Of(text)); }

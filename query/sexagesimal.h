@@ -20,7 +20,6 @@ struct SexagesimalReading {
 // in either case, °, ′, ″, ', ", ʰ, ᵐ, ˢ). Decimal degrees ("56.75", "-24,5", "1e1") hold none of
 // these and keep going through the number readers.
 bool looksSexagesimal(std::string_view utf8Text);
-bool looksSexagesimal(std::wstring_view text);
 
 // A right ascension in hours, minutes and seconds, into degrees within [0, 360]. Surrounding
 // spaces and tabs are ignored. The forms:
@@ -39,7 +38,6 @@ bool looksSexagesimal(std::wstring_view text);
 // count / (240 * 10^k); for minutes, at most 12 and count / (4 * 10^k); for hours alone, at
 // most 13 and count * 15 / 10^k. "03 47 00" gives exactly the double nearest 56.75.
 SexagesimalReading readSexagesimalRa(std::string_view utf8Text);
-SexagesimalReading readSexagesimalRa(std::wstring_view text);
 
 // A declination in degrees, minutes and seconds of arc, into degrees within [-90, 90]:
 //   +24:06:18.5   +24:06   -00:30:00           colons
@@ -54,7 +52,6 @@ SexagesimalReading readSexagesimalRa(std::wstring_view text);
 // degrees alone, at most 13 and count / 10^k. "+24 07 12" gives exactly the double nearest
 // 24.12. A negative sign on a zero value gives -0.0, as the number readers give for "-0".
 SexagesimalReading readSexagesimalDec(std::string_view utf8Text);
-SexagesimalReading readSexagesimalDec(std::wstring_view text);
 
 // The two angles and the parts each is written in: hours or degrees, minutes, seconds.
 enum class AngleAxis { Ra, Dec };

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Downloads the public Tycho-2 main catalogue (CDS I/259: ReadMe and tyc2.dat.00.gz ...
-# tyc2.dat.19.gz) into the cache folder and checks every file before it counts, then the files
-# as one catalogue; prints the folder on stdout when all are there. Used by build.sh --real.
+# tyc2.dat.19.gz) and its Supplement 1 (suppl_1.dat.gz) into the cache folder and checks every
+# file before it counts, then the main files as one catalogue; prints the folder (an absolute
+# path) on stdout when all are there. Used by scripts/catalogue.sh for build.sh --real.
 #
-#   bash scripts/fetch-tycho2.sh CONVERTER     (the built malvoran-convert, for the line checks)
+#   bash scripts/fetch-tycho2.sh CONVERTER [SUPPLEMENT_CONVERTER]
+#       the built malvoran-convert and malvoran-convert-supplement, for the line checks (the
+#       second defaults to the one beside the first)
 #
 # Environment:
 #   MALVORAN_CACHE            the cache folder (default ~/.cache/malvoran/tycho2)
@@ -14,8 +17,8 @@
 #   MALVORAN_FETCH_LOCK_WAIT  seconds to wait for another fetch into the same cache (3600)
 #
 # What a server can make it do is bounded:
-# - a file takes at most its cap on disk (1 MiB for ReadMe, 32 MiB for a tyc2.dat.NN.gz, whose
-#   public copies are 6 to 8 MB): curl refuses a larger announced length, and the kernel's file
+# - a file takes at most its cap on disk (1 MiB for ReadMe, 4 MiB for suppl_1.dat.gz, 32 MiB
+#   for a tyc2.dat.NN.gz, whose public copies are 6 to 8 MB): curl refuses a larger announced length, and the kernel's file
 #   size limit stops the writing of a body that never ends or never said its length;
 # - only http:// and https:// are asked or followed, at most 5 redirects, and every message
 #   names the URL that answered;
@@ -23,7 +26,8 @@
 #   removed;
 # - a file reaches its final name only after its checks (ReadMe: text naming the catalogue's
 #   files; tyc2.dat.NN.gz: gzip data whose every line the converter reads as it inflates,
-#   stopping at the first bad one, with at most 254,000 records); until then it grows as
+#   stopping at the first bad one, with at most 254,000 records; suppl_1.dat.gz: the same with
+#   the supplement's converter, its 17,588 records); until then it grows as
 #   NAME.part, which a later attempt resumes only after a cut connection or a timeout, and
 #   which any other failure removes;
 # - one fetch per cache at a time: a second one waits for the first, or says which cache is
@@ -32,7 +36,8 @@
 #   no TYC twice.
 set -euo pipefail
 
-converter=${1:?usage: fetch-tycho2.sh path/to/malvoran-convert}
+converter=${1:?usage: fetch-tycho2.sh path/to/malvoran-convert [path/to/malvoran-convert-supplement]}
+supplement_converter=${2:-$(dirname "$converter")/malvoran-convert-supplement}
 cache=${MALVORAN_CACHE:-$HOME/.cache/malvoran/tycho2}
 # The CDS archive first, then the VizieR mirror at the Harvard-Smithsonian CfA.
 default_bases="https://cdsarc.cds.unistra.fr/ftp/I/259 https://vizier.cfa.harvard.edu/ftp/cats/I/259"
@@ -44,10 +49,12 @@ connect_timeout=20     # seconds to reach a server
 max_time=1800          # seconds for one transfer at most
 stall_time=60          # seconds below 1 KB/s before a transfer counts as stalled
 readme_cap_kib=1024    # the most a file may take on disk, in KiB
+supplement_cap_kib=4096
 part_cap_kib=32768
 
 files=(ReadMe)
 for n in $(seq -w 0 19); do files+=("tyc2.dat.$n.gz"); done
+files+=(suppl_1.dat.gz)
 
 say() { echo "fetch-tycho2: $*" >&2; }
 
@@ -59,7 +66,10 @@ for base in "${bases[@]}"; do
   esac
 done
 [ -x "$converter" ] || { say "no converter at $converter (build malvoran-convert first)"; exit 2; }
+[ -x "$supplement_converter" ] ||
+  { say "no converter at $supplement_converter (build malvoran-convert-supplement first)"; exit 2; }
 mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
 
 # Removes PATH when it is anything but a regular file (a link, a folder, a device): it is
 # never written through or into.
@@ -87,14 +97,20 @@ fi
 hint() {
   cat >&2 <<HINT
 fetch-tycho2: nothing was embedded. To use files you got another way, put ReadMe and
-  tyc2.dat.00.gz ... tyc2.dat.19.gz (or the plain tyc2.dat.NN) in a folder and run
+  tyc2.dat.00.gz ... tyc2.dat.19.gz (or the plain tyc2.dat.NN) and suppl_1.dat.gz in a folder and run
     bash scripts/build.sh -DMALVORAN_TYCHO2_DIR=/that/folder
   or copy them into $cache and run the --real command again: it fetches only what is missing.
   Other mirrors: MALVORAN_TYCHO2_URL="https://one/I/259 https://other/I/259".
 HINT
 }
 
-cap_kib_of() { if [ "$1" = ReadMe ]; then echo "$readme_cap_kib"; else echo "$part_cap_kib"; fi; }
+cap_kib_of() {
+  case $1 in
+    ReadMe) echo "$readme_cap_kib" ;;
+    suppl_1.dat.gz) echo "$supplement_cap_kib" ;;
+    *) echo "$part_cap_kib" ;;
+  esac
+}
 
 # Checks a downloaded file; on failure prints what is wrong with it on stdout.
 check_file() {
@@ -113,8 +129,11 @@ check_file() {
     return 1
   fi
   # Inflated as a stream and read line by line, stopping at the first bad line.
-  if ! out=$("$converter" --check "$path" 2>&1 >/dev/null); then
+  local check_with=$converter
+  [ "$name" = suppl_1.dat.gz ] && check_with=$supplement_converter
+  if ! out=$("$check_with" --check "$path" 2>&1 >/dev/null); then
     out=${out#malvoran-convert: }
+    out=${out#malvoran-convert-supplement: }
     out=${out//$name.part/$name}
     case $out in
       *"incorrect data check"*|*"incorrect length check"*) echo "bad CRC: the gzip data is damaged" ;;
@@ -152,7 +171,7 @@ fetch_from() {
     out=$(trap '' XFSZ; ulimit -f "$cap_kib"
           exec curl "${progress[@]}" --fail --location --max-redirs 5 \
             --proto =http,https --proto-redir =http,https --max-filesize "$cap" \
-            --continue-at - --output "$part" \
+            --continue-at - --output "$part" --remote-time \
             --connect-timeout "$connect_timeout" --max-time "$max_time" \
             --speed-limit 1024 --speed-time "$stall_time" \
             --write-out '%{http_code} %{size_download}\n%{url_effective}\n%{errormsg}\n' "$url") || status=$?
@@ -264,5 +283,5 @@ if ! out=$("$converter" --check-set "$cache" 2>&1); then
 HINT
   exit 1
 fi
-say "all ${#files[@]} files are in $cache ($cached were there already); together they hold the 2,539,913 records, no TYC twice"
+say "all ${#files[@]} files are in $cache ($cached were there already); the main catalogue's files together hold its 2,539,913 records, no TYC twice"
 echo "$cache"

@@ -6,11 +6,12 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 blob=${MALVORAN_FUZZ_BLOB:-$here/build/native/catalog.blob}
-targets=(fuzz_id_query fuzz_number_field fuzz_tycho2_line fuzz_catalog_index fuzz_format_record fuzz_table_reader)
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$here/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMALVORAN_FUZZ=ON -DMALVORAN_CATALOG_BLOB="$blob" >/dev/null
-cmake --build "$here/build/fuzz" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$here/build/fuzz" -j "$(nproc)" --target fuzz_targets
+# The targets as fuzz/CMakeLists.txt lists them.
+mapfile -t targets < "$here/build/fuzz/fuzz-targets.txt"
 
 cd "$here/build/fuzz"
 for target in "${targets[@]}"; do

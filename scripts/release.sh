@@ -28,21 +28,18 @@ flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMALVORAN_REPRODUCIBLE=ON)
 
 # The catalogue blob, from a native build of the tools.
-native=(-S "$here" -B "$out/native" "${flags[@]}")
-if [ "$real" = 1 ]; then
-  cache=${MALVORAN_CACHE:-$HOME/.cache/malvoran/tycho2}
-  mkdir -p "$cache"
-  cache=$(cd "$cache" && pwd)
-  cmake "${native[@]}" -DMALVORAN_TYCHO2_DIR="$cache" >/dev/null
-  cmake --build "$out/native" -j "$jobs" --target malvoran-convert
-  MALVORAN_CACHE=$cache bash "$here/scripts/fetch-tycho2.sh" "$out/native/tools/malvoran-convert" >/dev/null
-  cmake "${native[@]}" -DMALVORAN_TYCHO2_DIR="$cache" >/dev/null
-  catalogue="the Tycho-2 Catalogue (Høg et al. 2000, CDS I/259), converted from the public files"
+mode=sample
+[ "$real" = 1 ] && mode=real
+bash "$here/scripts/catalogue.sh" "$out/native" "$mode" "${flags[@]}"
+provenance=$out/native/catalog.blob.provenance
+about=$(sed -n 's/^about: //p' "$provenance")
+sha256=$(sed -n 's/^sha256: //p' "$provenance")
+if grep -qx 'origin: sample-sky' "$provenance"; then
+  catalogue="the $about: 2,539,913 made-up stars in the Tycho-2 catalogue's format, which section 1's
+citation does not cover (build with --real for the real catalogue)"
 else
-  cmake "${native[@]}" -DMALVORAN_TYCHO2_DIR= >/dev/null
-  catalogue="the GENERATED SAMPLE SKY: 2,539,913 made-up stars in the catalogue's format, not the real Tycho-2 catalogue (build with --real for that)"
+  catalogue="the $about; please cite the paper of section 1"
 fi
-cmake --build "$out/native" -j "$jobs" --target catalog_blob
 
 # The two programs, stripped.
 cmake -S "$here" -B "$out/windows" "${flags[@]}" \
@@ -61,6 +58,7 @@ runtime_copyright=/usr/share/doc/mingw-w64-x86-64-dev/copyright
   cat "$here/NOTICE"
   printf '\n\n6. The catalogue in this package\n--------------------------------\n\n'
   printf 'Malvoran.exe and malvoran-cli.exe embed %s.\n' "$catalogue"
+  printf 'The catalogue blob'"'"'s SHA-256: %s\n' "$sha256"
   printf '\n\n7. The mingw-w64 runtime, file by file\n--------------------------------------\n\n'
   printf 'The copyright file of the runtime these programs were linked with (%s):\n\n' "$runtime_copyright"
   cat "$runtime_copyright"

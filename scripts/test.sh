@@ -13,11 +13,9 @@ ctest --test-dir "$here/build/native" --output-on-failure -j "$(nproc)"
 echo "== Windows tests under Wine"
 ctest --test-dir "$here/build/windows" --output-on-failure
 echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-# It embeds the native build's blob too, and is told what build.sh told the Windows build.
-blob_is_sample=$(sed -n 's/^MALVORAN_BLOB_IS_SAMPLE:BOOL=//p' "$here/build/windows/CMakeCache.txt")
+# It embeds the native build's blob too, and reads beside it which catalogue it is.
 CC=clang CXX=clang++ cmake -S "$here" -B "$here/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMALVORAN_SANITIZE=ON -DMALVORAN_CATALOG_BLOB="$here/build/native/catalog.blob" \
-  -DMALVORAN_BLOB_IS_SAMPLE="$blob_is_sample" >/dev/null
+  -DMALVORAN_SANITIZE=ON -DMALVORAN_CATALOG_BLOB="$here/build/native/catalog.blob" >/dev/null
 cmake --build "$here/build/sanitize" -j "$(nproc)"
 ctest --test-dir "$here/build/sanitize" --output-on-failure -j "$(nproc)"
 echo "== fuzz targets, briefly"

@@ -1,18 +1,63 @@
 // Reading a whole input: mapped when it is a regular file, read to its end otherwise.
 #include "table/input_text.h"
 
+#include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "catalog/file_mapping.h"
 
 namespace {
 
-bool readStream(std::FILE* in, std::string& bytes) {
+// The line being read and how long it has grown, across the pieces of an input.
+struct LineWatch {
+    uint64_t line = 1;
+    size_t lineBytes = 0;
+};
+
+// Follows the lines through the next piece of the input: false when one grows past the cap.
+bool linesWithinCap(LineWatch& watch, std::string_view piece) {
+    for (;;) {
+        const void* lineFeed = std::memchr(piece.data(), '\n', piece.size());
+        const size_t length = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - piece.data()) : piece.size();
+        if (length > kInputLineLimitBytes - watch.lineBytes) return false;
+        if (!lineFeed) {
+            watch.lineBytes += length;
+            return true;
+        }
+        watch.lineBytes = 0;
+        ++watch.line;
+        piece.remove_prefix(length + 1);
+    }
+}
+
+std::string tooLarge(const std::string& name) {
+    return name + ": too large: an input may hold at most " + std::to_string(kInputLimitBytes) + " bytes (2 GiB)";
+}
+
+std::string lineTooLarge(const std::string& name, const LineWatch& watch) {
+    return name + ":" + std::to_string(watch.line) + ": the line is too large: a line may hold at most " +
+           std::to_string(kInputLineLimitBytes) + " bytes (1 MiB)";
+}
+
+// Appends the pieces that `read` gives (0 at the end) to bytes, within the limits; nothing but
+// the reason when a limit is passed, and an empty reason when reading failed.
+template <typename Read>
+bool readWithinLimits(Read read, const std::string& name, std::string& bytes, std::string& reason) {
     char buffer[1 << 16];
+    LineWatch watch;
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
-    return !std::ferror(in);
+    while ((got = read(buffer, sizeof buffer)) > 0) {
+        if (got > kInputLimitBytes - bytes.size()) {
+            reason = tooLarge(name);
+            return false;
+        }
+        if (!linesWithinCap(watch, std::string_view(buffer, got))) {
+            reason = lineTooLarge(name, watch);
+            return false;
+        }
+        bytes.append(buffer, got);
+    }
+    return true;
 }
 
 }  // namespace
@@ -20,8 +65,11 @@ bool readStream(std::FILE* in, std::string& bytes) {
 std::optional<InputText> readInputStream(std::FILE* in, std::string& reason) {
     InputText input;
     input.name = "<stdin>";
-    if (!readStream(in, input.owned)) {
-        reason = "cannot read standard input";
+    reason.clear();
+    const bool read = readWithinLimits([in](char* buffer, size_t size) { return std::fread(buffer, 1, size, in); },
+                                       input.name, input.owned, reason);
+    if (!read || std::ferror(in)) {
+        if (reason.empty()) reason = "cannot read standard input";
         return std::nullopt;
     }
     return input;
@@ -36,9 +84,23 @@ std::optional<InputText> readInputFile(const std::filesystem::path& path, std::s
         return std::nullopt;
     }
     if (std::filesystem::is_regular_file(path, error)) {
+        const uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error && size > kInputLimitBytes) {
+            reason = tooLarge(input.name);
+            return std::nullopt;
+        }
         if (std::optional<BlobBytes> mapped = mapFileReadOnly(path)) {
             input.mapped = std::string_view(reinterpret_cast<const char*>(mapped->data), mapped->size);
             input.isMapped = true;
+            LineWatch watch;
+            if (input.mapped.size() > kInputLimitBytes) {
+                reason = tooLarge(input.name);
+                return std::nullopt;
+            }
+            if (!linesWithinCap(watch, input.mapped)) {
+                reason = lineTooLarge(input.name, watch);
+                return std::nullopt;
+            }
             return input;
         }
     }
@@ -47,9 +109,15 @@ std::optional<InputText> readInputFile(const std::filesystem::path& path, std::s
         reason = "cannot read " + input.name;
         return std::nullopt;
     }
-    input.owned.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        reason = "cannot read " + input.name;
+    reason.clear();
+    const bool read = readWithinLimits(
+        [&file](char* buffer, size_t size) {
+            file.read(buffer, static_cast<std::streamsize>(size));
+            return static_cast<size_t>(file.gcount());
+        },
+        input.name, input.owned, reason);
+    if (!read || file.bad()) {
+        if (reason.empty()) reason = "cannot read " + input.name;
         return std::nullopt;
     }
     return input;

@@ -6,14 +6,12 @@
 #include "present/xml_text.h"
 #include "table/utf8.h"
 
-const char kCatalogCitation[] =
-    "Hog E., Fabricius C., Makarov V.V., Urban S., Corbin T., Wycoff G., Bastian U., Schwekendiek P., "
-    "Wicenec A. 2000, A&A 355, L27: The Tycho-2 catalogue of the 2.5 million brightest stars "
-    "(2000A&A...355L..27H)";
-
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 16;
+
+// U+0085, U+2028 and U+2029, which Python's line splitting (and so astropy's) takes for line ends.
+bool isLineSeparator(char32_t c) { return c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 void flushPending(TableWriter& table) {
     if (table.out == nullptr) return;  // a writer that collects its rows keeps them
@@ -110,8 +108,13 @@ void startEcsv(TableWriter& table, const TableDescription& description) {
     out += "#   description: ";
     appendYamlString(out, description.description);
     endLine(table);
-    out += "#   citation: ";
-    appendYamlString(out, kCatalogCitation);
+    if (!description.credit.citation.empty()) {
+        out += "#   citation: ";
+        appendYamlString(out, description.credit.citation);
+    } else {
+        out += "#   catalogue: ";
+        appendYamlString(out, description.credit.catalogueNote);
+    }
     endLine(table);
     line("# schema: astropy-2.0");
     for (size_t i = 0; i < table.columns.size(); ++i) {
@@ -148,11 +151,16 @@ void startVotable(TableWriter& table, const TableDescription& description) {
     line("  xsi:schemaLocation=\"http://www.ivoa.net/xml/VOTable/v1.3 "
          "http://www.ivoa.net/xml/VOTable/VOTable-1.4.xsd\">");
     line("<RESOURCE type=\"results\">");
-    out += "<DESCRIPTION>Stars of the Tycho-2 catalogue. Please cite: ";
-    appendXmlEscaped(out, kCatalogCitation);
+    const CatalogueCredit& credit = description.credit;
+    out += "<DESCRIPTION>";
+    appendXmlEscaped(out, credit.resourceDescription);
+    if (!credit.citation.empty()) {
+        out += " Please cite: ";
+        appendXmlEscaped(out, credit.citation);
+    }
     line("</DESCRIPTION>");
-    out += "<INFO name=\"citation\" value=\"";
-    appendXmlEscaped(out, kCatalogCitation);
+    out += credit.citation.empty() ? "<INFO name=\"catalogue\" value=\"" : "<INFO name=\"citation\" value=\"";
+    appendXmlEscaped(out, credit.citation.empty() ? credit.catalogueNote : credit.citation);
     line("\"/>");
     for (const CoordinateSystem& system : description.systems) {
         out += "<COOSYS ID=\"";
@@ -244,9 +252,25 @@ std::string_view unfitForFormat(std::string_view value, TableFormat format) {
         const Utf8Step step = decodeUtf8At(value, i);
         if (!step.valid || step.codePoint == 0xFFFE || step.codePoint == 0xFFFF)
             return "is not UTF-8 text, which this format needs (--format csv takes any bytes)";
+        if (format == TableFormat::Ecsv && isLineSeparator(step.codePoint))
+            return "holds U+0085, U+2028 or U+2029, which astropy reads as a line break in ecsv (--format csv can carry it)";
         i += step.length;
     }
     return {};
+}
+
+std::string_view unfitNameForFormat(std::string_view name, TableFormat format) {
+    if (format == TableFormat::Tsv || format == TableFormat::Csv) return unfitForFormat(name, format);
+    if (name.empty()) return "is empty, which this format cannot carry (--format csv can)";
+    if (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t')
+        return "has blanks around it, which this format cannot carry (--format csv can)";
+    for (size_t i = 0; i < name.size();) {
+        const Utf8Step step = decodeUtf8At(name, i);
+        if (step.codePoint == 0x7F || (step.codePoint >= 0x80 && step.codePoint <= 0x9F) || isLineSeparator(step.codePoint))
+            return "holds DEL, a C1 control or a line separator, which this format cannot carry in a name (--format csv can)";
+        i += step.length;
+    }
+    return unfitForFormat(name, format);
 }
 
 TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vector<OutputColumn> columns,

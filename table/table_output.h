@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "present/catalogue_credit.h"
 #include "present/result_columns.h"
 
 enum class TableFormat : uint8_t { Tsv, Csv, Ecsv, Votable };
@@ -36,6 +37,7 @@ struct TableDescription {
     std::string name;         // the VOTable's TABLE name
     std::string description;  // one sentence about the rows
     std::vector<CoordinateSystem> systems;
+    CatalogueCredit credit = kTycho2Credit;  // the catalogue the stars come from
 };
 
 // The values of one row, cell after cell in one string; an empty cell is a null (an absent
@@ -60,10 +62,16 @@ struct TableWriter {
 };
 
 // Whether a text value can stand in a table of the format as it is: tsv has no room for a tab
-// or a line break, ecsv none for a line break, and ecsv and votable need valid UTF-8 without
-// control characters other than tab (and, in votable, line breaks). Empty when it can, else
-// what stands in the way.
+// or a line break, ecsv none for a line break (U+0085, U+2028 and U+2029 included, which
+// astropy takes for line ends), and ecsv and votable need valid UTF-8 without control
+// characters other than tab (and, in votable, line breaks). Empty when it can, else what
+// stands in the way.
 std::string_view unfitForFormat(std::string_view value, TableFormat format);
+
+// The same for a column's name, which ecsv and votable also need to be non-empty, without
+// blanks around it, DEL, C1 controls (U+0080 to U+009F), U+2028 or U+2029: astropy reads such
+// a name back changed, or not at all.
+std::string_view unfitNameForFormat(std::string_view name, TableFormat format);
 
 // Starts the table: the header of the format, with the columns' names and, in ecsv and
 // votable, their types, units, UCDs and descriptions and the catalogue's citation.
@@ -81,6 +89,3 @@ void writeCollected(TableWriter& table, const TableWriter& collected);
 
 // Ends the table and writes what is left. False when any write failed.
 bool finishTable(TableWriter& table);
-
-// The catalogue's citation, as the ecsv and votable tables carry it.
-extern const char kCatalogCitation[];

@@ -1,5 +1,5 @@
-// Reading CSV and TSV tables of targets: records, fields, the RA and Dec columns and their
-// values.
+// Reading CSV, TSV and ECSV tables of targets: records, fields, the RA and Dec columns and
+// their values.
 #include "table/table_reader.h"
 
 #include <algorithm>
@@ -8,7 +8,10 @@
 
 #include "query/field_text.h"
 #include "query/search_query.h"
+#include "query/sexagesimal.h"
 #include "search/large_pages.h"
+#include "table/ecsv_header.h"
+#include "table/ecsv_records.h"
 
 const std::string_view kRaColumnNames[6] = {"ra", "ra_deg", "raj2000", "ra_icrs", "radeg", "_raj2000"};
 const std::string_view kDecColumnNames[10] = {"dec",     "dec_deg", "decj2000", "dej2000", "dec_icrs",
@@ -56,23 +59,76 @@ std::string_view problemOf(RecordStatus status) {
                                                  : "text after the closing quote of a quoted field";
 }
 
-// The number in a field: a value in range, or the reason it is not one.
-std::optional<double> coordinateOf(const TableField& field, const char* what, FieldRange range, std::string& reason) {
-    std::string quotedValue;
-    if (field.quoted) quotedValue = fieldValue(field);
-    const std::string_view value = field.quoted ? std::string_view(quotedValue) : field.raw;
+// The value of a field as read, held in `storage` when it must be unquoted.
+std::string_view valueOf(const TableField& field, std::string& storage) {
+    if (!field.quoted) return field.raw;
+    storage = fieldValue(field);
+    return storage;
+}
+
+// The degrees of a field in a column of decimal degrees or of sexagesimal angles: a value in
+// range, or the reason it is not one. A decimal value is read first, so a column of them pays
+// nothing for the other kind.
+std::optional<double> coordinateOf(const TableField& field, AngleAxis axis, bool sexagesimalColumn, std::string& reason) {
+    std::string storage;
+    const std::string_view value = valueOf(field, storage);
+    const bool ra = axis == AngleAxis::Ra;
+    auto readAngle = [&] { return ra ? readSexagesimalRa(value) : readSexagesimalDec(value); };
+    if (sexagesimalColumn && looksSexagesimal(value)) {
+        SexagesimalReading angle = readAngle();
+        if (!angle.deg) reason = std::move(angle.problem);
+        return angle.deg;
+    }
     const std::optional<double> number = parseTableNumber(value, -std::numeric_limits<double>::infinity(),
                                                           std::numeric_limits<double>::infinity());
-    if (!number) {
-        reason = quoted(value) + " does not read as a number";
+    if (sexagesimalColumn) {
+        reason = quoted(value) + (number ? " is in decimal degrees where the column's first value is sexagesimal"
+                                         : " does not read as an angle");
         return std::nullopt;
     }
+    if (!number) {
+        const bool angle = looksSexagesimal(value) && readAngle().deg;
+        reason = quoted(value) + (angle ? " is sexagesimal where the column's first value is in decimal degrees"
+                                        : " does not read as a number");
+        return std::nullopt;
+    }
+    const FieldRange range = ra ? kRaRange : kDecRange;
     if (!(range.lowDeg <= *number && *number <= range.highDeg)) {
-        reason = std::string(what) + " " + std::string(trimmed(value)) + " lies outside [" +
-                 (range.lowDeg == 0 ? "0, 360]" : "-90, 90]");
+        reason = std::string(ra ? "RA" : "Dec") + " " + std::string(trimmed(value)) + " lies outside [" +
+                 (ra ? "0, 360]" : "-90, 90]");
         return std::nullopt;
     }
     return number;
+}
+
+// Whether the lines of a text end in CR alone, as on the classic Mac OS: its first line holds a
+// CR, outside quotes where quotes are read, with more of the line after it. A CR at the end of
+// the text, or before an LF, ends a line as CR LF does.
+bool linesEndInCrAlone(std::string_view text, bool quotesRead) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    bool inQuotes = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"' && quotesRead) inQuotes = !inQuotes;
+        if (line[i] == '\r' && !inQuotes && i + 1 < line.size()) return true;
+    }
+    return false;
+}
+
+// A record of an ECSV table's data, its fields in the form of the other tables'.
+RecordStatus readEcsvTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine) {
+    thread_local std::vector<EcsvField> ecsvFields;
+    EcsvScan ecsv{scan.text, scan.delimiter, scan.at, scan.line};
+    const EcsvRecordStatus status = readEcsvRecord(ecsv, ecsvFields, recordLine);
+    scan.at = ecsv.at;
+    scan.line = ecsv.line;
+    fields.clear();
+    for (const EcsvField& field : ecsvFields) fields.push_back(TableField{field.raw, field.quoted});
+    switch (status) {
+        case EcsvRecordStatus::Read: return RecordStatus::Read;
+        case EcsvRecordStatus::End: return RecordStatus::End;
+        case EcsvRecordStatus::UnclosedQuote: return RecordStatus::UnclosedQuote;
+        default: return RecordStatus::TextAfterQuote;
+    }
 }
 
 }  // namespace
@@ -95,6 +151,7 @@ std::string fieldValue(const TableField& field) {
 }
 
 RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine) {
+    if (scan.syntax == TableSyntax::Ecsv) return readEcsvTableRecord(scan, fields, recordLine);
     fields.clear();
     const std::string_view t = scan.text;
     // Lines that hold nothing are no records.
@@ -165,6 +222,22 @@ std::string_view headerLine(std::string_view text) {
     return line;
 }
 
+TableScan scanOfLayout(const TableLayout& layout, std::string_view text, size_t at, uint64_t line) {
+    return TableScan{text, layout.delimiter, at, line, layout.syntax};
+}
+
+std::string_view shownHeaderLine(std::string_view text) {
+    EcsvProblem problem;
+    if (!startsAsEcsv(text)) return headerLine(text);
+    const std::optional<EcsvHeader> header = readEcsvHeader(text, problem);
+    if (!header) return headerLine(text);
+    const size_t end = header->dataStart == 0 ? 0 : header->dataStart - 1;  // the LF after the names
+    std::string_view before = text.substr(0, end);
+    if (!before.empty() && before.back() == '\r') before.remove_suffix(1);
+    const size_t start = before.rfind('\n');
+    return start == npos ? before : before.substr(start + 1);
+}
+
 char delimiterOfHeader(std::string_view text) { return headerLine(text).find('\t') != npos ? '\t' : ','; }
 
 std::optional<size_t> columnNamed(std::span<const std::string> names, std::string_view wanted) {
@@ -208,7 +281,7 @@ constexpr size_t kBytesForTwoReaders = 1 << 20;
 // move while they grow.
 bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
                   TableProblem& problem, size_t room) {
-    TableScan scan{text, layout.delimiter, from, line};
+    TableScan scan = scanOfLayout(layout, text, from, line);
     reserveWithLargePages(rows.rowStart, room);
     reserveWithLargePages(rows.raDeg, room);
     reserveWithLargePages(rows.decDeg, room);
@@ -216,6 +289,8 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
     const size_t columns = names.size();
     std::vector<TableField> fields;
     std::string reason;
+    std::vector<std::string> unquoted;
+    std::vector<std::string_view> values;
     for (;;) {
         const size_t start = scan.at;
         const RecordStatus status = readTableRecord(scan, fields, line);
@@ -232,15 +307,29 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
                           : TableProblem{line, columnName(names, columns), "not in the header: " + counts};
             return false;
         }
-        const std::optional<double> ra = coordinateOf(fields[layout.raColumn], "RA", kRaRange, reason);
-        if (!ra) {
-            problem = TableProblem{line, names[layout.raColumn], reason};
-            return false;
-        }
-        const std::optional<double> dec = coordinateOf(fields[layout.decColumn], "Dec", kDecRange, reason);
-        if (!dec) {
-            problem = TableProblem{line, names[layout.decColumn], reason};
-            return false;
+        std::optional<double> ra, dec;
+        if (layout.split) {
+            unquoted.resize(fields.size());
+            values.resize(fields.size());
+            for (size_t c = 0; c < fields.size(); ++c) values[c] = valueOf(fields[c], unquoted[c]);
+            SplitPosition position = combineSplitCoordinates(*layout.split, values);
+            if (!position.raDeg) {
+                problem = TableProblem{line, std::move(position.column), std::move(position.reason)};
+                return false;
+            }
+            ra = position.raDeg;
+            dec = position.decDeg;
+        } else {
+            ra = coordinateOf(fields[layout.raColumn], AngleAxis::Ra, layout.raSexagesimal, reason);
+            if (!ra) {
+                problem = TableProblem{line, names[layout.raColumn], reason};
+                return false;
+            }
+            dec = coordinateOf(fields[layout.decColumn], AngleAxis::Dec, layout.decSexagesimal, reason);
+            if (!dec) {
+                problem = TableProblem{line, names[layout.decColumn], reason};
+                return false;
+            }
         }
         if (rows.rowStart.size() == std::numeric_limits<uint32_t>::max()) {
             problem = TableProblem{line, {}, "more than 4294967294 rows"};
@@ -297,23 +386,43 @@ std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const Table
 std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<std::string_view> raName,
                                            std::optional<std::string_view> decName, TableProblem& problem) {
     TableLayout layout;
-    TableScan scan{text, delimiterOfHeader(text)};
-    layout.delimiter = scan.delimiter;
-    std::vector<TableField> fields;
-    uint64_t line = 0;
-    const RecordStatus status = readTableRecord(scan, fields, line);
-    if (status == RecordStatus::End) {
-        problem = TableProblem{0, {}, "the table has no header line"};
+    if (linesEndInCrAlone(text, !startsAsEcsv(text) && delimiterOfHeader(text) == ',')) {
+        problem = TableProblem{1, {}, "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"};
         return std::nullopt;
     }
-    if (status != RecordStatus::Read) {
-        problem = TableProblem{line, "#" + std::to_string(fields.size() + 1), std::string(problemOf(status))};
-        return std::nullopt;
+    if (startsAsEcsv(text)) {
+        // The names of the header's column list, which the line of names repeats.
+        EcsvProblem ecsvProblem;
+        const std::optional<EcsvHeader> header = readEcsvHeader(text, ecsvProblem);
+        if (!header) {
+            problem = TableProblem{ecsvProblem.line == 0 ? 1 : ecsvProblem.line, {}, ecsvProblem.reason};
+            return std::nullopt;
+        }
+        layout.syntax = TableSyntax::Ecsv;
+        layout.delimiter = header->delimiter;
+        for (const EcsvColumn& column : header->columns) layout.names.push_back(column.name);
+        layout.headerLine = header->namesLine;
+        layout.bodyStart = header->dataStart;
+        layout.bodyLine = header->dataLine;
+    } else {
+        TableScan scan{text, delimiterOfHeader(text)};
+        layout.delimiter = scan.delimiter;
+        std::vector<TableField> fields;
+        uint64_t line = 0;
+        const RecordStatus status = readTableRecord(scan, fields, line);
+        if (status == RecordStatus::End) {
+            problem = TableProblem{0, {}, "the table has no header line"};
+            return std::nullopt;
+        }
+        if (status != RecordStatus::Read) {
+            problem = TableProblem{line, "#" + std::to_string(fields.size() + 1), std::string(problemOf(status))};
+            return std::nullopt;
+        }
+        for (const TableField& field : fields) layout.names.push_back(fieldValue(field));
+        layout.headerLine = line;
+        layout.bodyStart = scan.at;
+        layout.bodyLine = scan.line;
     }
-    for (const TableField& field : fields) layout.names.push_back(fieldValue(field));
-    layout.headerLine = line;
-    layout.bodyStart = scan.at;
-    layout.bodyLine = scan.line;
 
     // The RA and Dec columns: named, or the one with a usual name. Problems here are usage
     // errors, told by line 0.
@@ -325,6 +434,17 @@ std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<
         const char* option;
     } choices[] = {{raName, kRaColumnNames, &layout.raColumn, "RA", "--ra"},
                    {decName, kDecColumnNames, &layout.decColumn, "Dec", "--dec"}};
+    // Split CDS columns stand in when neither RA nor Dec has a column of its own.
+    if (!raName && !decName && columnsWithUsualNames(layout.names, kRaColumnNames).empty() &&
+        columnsWithUsualNames(layout.names, kDecColumnNames).empty()) {
+        std::string splitProblem;
+        layout.split = findSplitCoordinateColumns(layout.names, splitProblem);
+        if (layout.split) return layout;
+        if (!splitProblem.empty()) {
+            problem = TableProblem{0, {}, splitProblem};
+            return std::nullopt;
+        }
+    }
     for (const Choice& choice : choices) {
         if (choice.name) {
             const std::optional<size_t> column = columnNamed(layout.names, *choice.name);
@@ -346,6 +466,17 @@ std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<
             return std::nullopt;
         }
         *choice.column = found[0];
+    }
+    // Each column holds the kind of angle its first value is.
+    TableScan first = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
+    std::vector<TableField> firstFields;
+    uint64_t firstLine = 0;
+    if (readTableRecord(first, firstFields, firstLine) == RecordStatus::Read) {
+        std::string storage;
+        if (layout.raColumn < firstFields.size())
+            layout.raSexagesimal = looksSexagesimal(valueOf(firstFields[layout.raColumn], storage));
+        if (layout.decColumn < firstFields.size())
+            layout.decSexagesimal = looksSexagesimal(valueOf(firstFields[layout.decColumn], storage));
     }
     return layout;
 }

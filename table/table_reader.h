@@ -1,5 +1,6 @@
-// Tables of targets in CSV or TSV text: the header, the records (RFC 4180 quoting in CSV, CR LF
-// or LF line ends), the columns that hold RA and Dec, and every value of those checked.
+// Tables of targets in CSV, TSV or ECSV text: the header, the records (RFC 4180 quoting in CSV,
+// astropy's in ECSV; CR LF or LF line ends), the columns that hold RA and Dec (in decimal
+// degrees, sexagesimal, or split in the CDS style), and every value of those checked.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "query/split_coordinates.h"
 
 // One field of a record. A quoted field's raw text lies between its quotes, with any quote in
 // it still doubled.
@@ -20,12 +23,16 @@ struct TableField {
 void appendFieldValue(std::string& out, const TableField& field);
 std::string fieldValue(const TableField& field);
 
+// How the records of a table are written: CSV or TSV, or the data of an ECSV table.
+enum class TableSyntax : uint8_t { Delimited, Ecsv };
+
 // A cursor over the records of a table's text (the byte-order mark already removed).
 struct TableScan {
     std::string_view text;
-    char delimiter = ',';  // ',' for CSV, '\t' for TSV (which has no quoting)
+    char delimiter = ',';  // ',' for CSV, '\t' for TSV (which has no quoting); ' ' or ',' in ECSV
     size_t at = 0;         // where the next record starts
     uint64_t line = 1;     // the line number at `at`
+    TableSyntax syntax = TableSyntax::Delimited;
 };
 
 enum class RecordStatus : uint8_t {
@@ -36,7 +43,8 @@ enum class RecordStatus : uint8_t {
 };
 
 // Reads the next record into fields (cleared first) and sets recordLine to the line it starts
-// on; lines that hold nothing are passed over. On a problem, fields holds the fields read
+// on; lines that hold nothing are passed over, and in ECSV comment lines too (the fields are
+// then split as table/ecsv_records.h says, blanks around values dropped). On a problem, fields holds the fields read
 // before the one at fault.
 RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine);
 
@@ -65,16 +73,27 @@ struct TableProblem {
     std::string reason;
 };
 
-// How a table of targets is laid out: its delimiter, its header, the columns of RA and Dec, and
-// where the rows begin.
+// How a table of targets is laid out: its syntax and delimiter, its header, the columns of RA
+// and Dec, and where the rows begin.
 struct TableLayout {
+    TableSyntax syntax = TableSyntax::Delimited;
     char delimiter = ',';
-    std::vector<std::string> names;  // the header's names, as read
-    uint64_t headerLine = 1;         // the line the header stands on
+    std::vector<std::string> names;  // the header's names, as read (in ECSV, its column names)
+    uint64_t headerLine = 1;         // the line the header (in ECSV, the line of names) stands on
     size_t raColumn = 0, decColumn = 0;
+    // Each column's values are decimal degrees or sexagesimal, as the first row's value is.
+    bool raSexagesimal = false, decSexagesimal = false;
+    // The position in split CDS columns instead of raColumn and decColumn.
+    std::optional<SplitCoordinateColumns> split;
     size_t bodyStart = 0;            // where the first record after the header starts
     uint64_t bodyLine = 1;           // and its line number
 };
+
+// A cursor over the records of the table from `at`, whose line is `line`.
+TableScan scanOfLayout(const TableLayout& layout, std::string_view text, size_t at = 0, uint64_t line = 1);
+
+// The header as a message shows it: the line of names (in ECSV, the one after the YAML block).
+std::string_view shownHeaderLine(std::string_view text);
 
 // The checked rows of a table of targets: where each starts in the text, and its position.
 struct TargetRows {
@@ -89,14 +108,16 @@ struct TargetTable {
     TargetRows rows;
 };
 
-// Reads the header and picks the RA and Dec columns: by name when raName and decName are given,
-// otherwise each the one column with a usual name. The layout, or the problem (a usage error,
-// on line 0, for the columns).
+// Reads the header (of an ECSV table when the text starts as one) and picks the RA and Dec
+// columns: by name when raName and decName are given, otherwise each the one column with a
+// usual name; when neither has one, the split CDS columns (RAh RAm RAs DE- DEd DEm DEs) if the
+// table has them. The layout, or the problem (a usage error, on line 0, for the columns).
 std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<std::string_view> raName,
                                            std::optional<std::string_view> decName, TableProblem& problem);
 
 // Reads and checks every row after the header: as many fields as the header, RA a number in
-// [0, 360], Dec one in [-90, 90]. The rows, or the first problem.
+// [0, 360], Dec one in [-90, 90], or sexagesimal angles (query/sexagesimal.h) in a column whose
+// first value is one, and the other kind nowhere in that column. The rows, or the first problem.
 std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayout& layout, TableProblem& problem);
 
 // The layout, then the rows: the whole table, or the first problem.

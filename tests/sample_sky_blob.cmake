@@ -4,9 +4,8 @@
 #   - a build that generates its blob (no MALVORAN_TYCHO2_DIR, no MALVORAN_CATALOG_BLOB) embeds
 #     the sample sky;
 #   - a build that embeds a blob made elsewhere (MALVORAN_CATALOG_BLOB), as the Windows build
-#     embeds the native build's, cannot tell, so it is told: -DMALVORAN_BLOB_IS_SAMPLE=ON.
-#     scripts/build.sh passes it when the native build generated the sample sky.
-option(MALVORAN_BLOB_IS_SAMPLE "The blob named by MALVORAN_CATALOG_BLOB is the generated sample sky" OFF)
+#     embeds the native build's, reads what the build that made it recorded beside it
+#     (BLOB.provenance; cmake/catalog_blob.cmake sets MALVORAN_BLOB_IS_SAMPLE from it).
 if(MALVORAN_CATALOG_BLOB)
   set(MALVORAN_EMBEDS_SAMPLE_SKY ${MALVORAN_BLOB_IS_SAMPLE})
 elseif(MALVORAN_TYCHO2_DIR)

@@ -12,33 +12,8 @@
 
 namespace {
 
-// UTF-8 as the command line's wide text: UTF-16 on Windows, code points elsewhere. The texts
-// here are valid UTF-8.
-std::wstring wideOf(std::string_view utf8) {
-    std::wstring text;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (size_t k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += length;
-        if (sizeof(wchar_t) == 2 && c >= 0x10000) {
-            text += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-            text += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            text += static_cast<wchar_t>(c);
-        }
-    }
-    return text;
-}
-
 SexagesimalReading readUtf8(AngleAxis axis, std::string_view text) {
     return axis == AngleAxis::Ra ? readSexagesimalRa(text) : readSexagesimalDec(text);
-}
-
-SexagesimalReading readWide(AngleAxis axis, std::string_view text) {
-    const std::wstring wide = wideOf(text);
-    return axis == AngleAxis::Ra ? readSexagesimalRa(std::wstring_view(wide)) : readSexagesimalDec(std::wstring_view(wide));
 }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -121,11 +96,10 @@ const AcceptedCase kAccepted[] = {
 TEST(Sexagesimal, ReadsEachNotationExactly) {
     for (const AcceptedCase& c : kAccepted) {
         SCOPED_TRACE(c.text);
-        for (const SexagesimalReading& reading : {readUtf8(c.axis, c.text), readWide(c.axis, c.text)}) {
-            ASSERT_TRUE(reading.deg.has_value()) << reading.problem;
-            EXPECT_TRUE(sameBits(*reading.deg, c.deg)) << *reading.deg << " where " << c.deg << " is exact";
-            EXPECT_EQ(reading.problem, "");
-        }
+        const SexagesimalReading reading = readUtf8(c.axis, c.text);
+        ASSERT_TRUE(reading.deg.has_value()) << reading.problem;
+        EXPECT_TRUE(sameBits(*reading.deg, c.deg)) << *reading.deg << " where " << c.deg << " is exact";
+        EXPECT_EQ(reading.problem, "");
     }
 }
 
@@ -205,10 +179,9 @@ const RefusedCase kRefused[] = {
 TEST(Sexagesimal, RefusesWithTheFaultNamed) {
     for (const RefusedCase& c : kRefused) {
         SCOPED_TRACE(c.text);
-        for (const SexagesimalReading& reading : {readUtf8(c.axis, c.text), readWide(c.axis, c.text)}) {
-            EXPECT_FALSE(reading.deg.has_value()) << *reading.deg;
-            EXPECT_EQ(reading.problem, c.problem);
-        }
+        const SexagesimalReading reading = readUtf8(c.axis, c.text);
+        EXPECT_FALSE(reading.deg.has_value()) << *reading.deg;
+        EXPECT_EQ(reading.problem, c.problem);
     }
 }
 
@@ -218,11 +191,9 @@ TEST(Sexagesimal, TellsSexagesimalFromDecimalText) {
     const std::string decimal[] = {"56.75", " 56.75\t", "-24,5", "+24.12", "1e1", "1E-5", "", "  ", "nan", "inf", "0x10", "−5"};
     for (const std::string& text : sexagesimal) {
         EXPECT_TRUE(looksSexagesimal(text)) << text;
-        EXPECT_TRUE(looksSexagesimal(std::wstring_view(wideOf(text)))) << text;
     }
     for (const std::string& text : decimal) {
         EXPECT_FALSE(looksSexagesimal(text)) << text;
-        EXPECT_FALSE(looksSexagesimal(std::wstring_view(wideOf(text)))) << text;
     }
 }
 
@@ -281,11 +252,10 @@ TEST(Sexagesimal, AgreesWithAstropyOnRandomValues) {
     ASSERT_EQ(std::size(kAstropyCases), 400u);
     for (const AstropyCase& c : kAstropyCases) {
         SCOPED_TRACE(c.text);
-        for (const SexagesimalReading& reading : {readUtf8(c.axis, c.text), readWide(c.axis, c.text)}) {
-            ASSERT_TRUE(reading.deg.has_value()) << reading.problem;
-            EXPECT_TRUE(sameBits(*reading.deg, c.exactDeg)) << *reading.deg << " where " << c.exactDeg << " is exact";
-            EXPECT_NEAR(*reading.deg, c.astropyDeg, 1e-12);
-        }
+        const SexagesimalReading reading = readUtf8(c.axis, c.text);
+        ASSERT_TRUE(reading.deg.has_value()) << reading.problem;
+        EXPECT_TRUE(sameBits(*reading.deg, c.exactDeg)) << *reading.deg << " where " << c.exactDeg << " is exact";
+        EXPECT_NEAR(*reading.deg, c.astropyDeg, 1e-12);
     }
 }
 

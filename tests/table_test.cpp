@@ -1,12 +1,15 @@
 // The table library's rules as tables of cases: the UTF-8 decoder, the quoting of a field in
-// csv and ecsv (and its escaping in votable), and which values each output format can carry.
+// csv and ecsv (and its escaping in votable), which values and names each output format can
+// carry, input bytes in messages, and tables of targets read or refused.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "table/message_bytes.h"
 #include "table/table_output.h"
+#include "table/table_reader.h"
 #include "table/utf8.h"
 
 namespace {
@@ -36,6 +39,10 @@ TEST(Utf8Decoder, EachSequenceGivesItsCharacterOrOneReplacementOverTheBytesItToo
         {"FF", "\xFF", 0xFFFD, 1, false},
         {"overlong three bytes", "\xE0\x80\x80", 0xFFFD, 3, false},
         {"overlong four bytes", "\xF0\x80\x80\x80", 0xFFFD, 4, false},
+        {"two bytes, the greatest", "\xDF\xBF", 0x7FF, 2, true},
+        {"U+07FF overlong in three bytes", "\xE0\x9F\xBF", 0xFFFD, 3, false},
+        {"U+FFFF overlong in four bytes", "\xF0\x8F\xBF\xBF", 0xFFFD, 4, false},
+        {"a slash overlong in two bytes", "\xC0\xAF", 0xFFFD, 1, false},
         {"a surrogate", "\xED\xA0\x80", 0xFFFD, 3, false},
         {"above U+10FFFF", "\xF4\x90\x80\x80", 0xFFFD, 4, false},
         {"cut short by the end", "\xE2\x82", 0xFFFD, 2, false},
@@ -61,6 +68,7 @@ TEST(Utf8Decoder, WholeTextsInTheWideFormAndBack) {
         {"TYC 9502-209-1", L"TYC 9502-209-1"},
         {"\xC3\x89toile \xC3\xB1", L"\u00C9toile \u00F1"},
         {"\xF0\x9F\x98\x80!", L"\U0001F600!"},  // a surrogate pair where wchar_t has 16 bits
+        {"\xDF\xBF|\xE0\xA0\x80|\xEF\xBF\xBF|\xF0\x90\x80\x80", L"\u07FF|\u0800|\uFFFF|\U00010000"},  // each length's ends
         {"a\x80" "b", L"a\uFFFDb"},
         {"\xE2\x82(", L"\uFFFD("},               // the lead and its one continuation: one replacement
         {"\xED\xA0\x80\xED\xB0\x80", L"\uFFFD\uFFFD"},  // encoded surrogates are no pair
@@ -135,6 +143,8 @@ TEST(FormatFitness, EachFormatRefusesOnlyWhatItCannotCarry) {
     constexpr std::string_view kEcsvBreak = "holds a line break, which ecsv cannot carry (--format csv can)";
     constexpr std::string_view kControl = "holds a control character, which this format cannot carry (--format csv can)";
     constexpr std::string_view kNotUtf8 = "is not UTF-8 text, which this format needs (--format csv takes any bytes)";
+    constexpr std::string_view kLineSeparator =
+        "holds U+0085, U+2028 or U+2029, which astropy reads as a line break in ecsv (--format csv can carry it)";
     struct Case {
         const char* what;
         std::string_view value;
@@ -158,12 +168,103 @@ TEST(FormatFitness, EachFormatRefusesOnlyWhatItCannotCarry) {
         {"U+FFFF", "\xEF\xBF\xBF", kFits, kFits, kNotUtf8, kNotUtf8},
         {"U+FFFD itself", "\xEF\xBF\xBD", kFits, kFits, kFits, kFits},
         {"a line break before bad bytes", "a\n\xFF", kTsvBreak, kFits, kEcsvBreak, kNotUtf8},
+        {"U+2028", "a\xE2\x80\xA8" "b", kFits, kFits, kLineSeparator, kFits},
+        {"U+2029", "a\xE2\x80\xA9" "b", kFits, kFits, kLineSeparator, kFits},
+        {"U+0085", "a\xC2\x85" "b", kFits, kFits, kLineSeparator, kFits},
+        {"U+0080, a C1 control astropy reads in a value", "a\xC2\x80" "b", kFits, kFits, kFits, kFits},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(unfitForFormat(c.value, TableFormat::Tsv), c.tsv) << c.what;
         EXPECT_EQ(unfitForFormat(c.value, TableFormat::Csv), c.csv) << c.what;
         EXPECT_EQ(unfitForFormat(c.value, TableFormat::Ecsv), c.ecsv) << c.what;
         EXPECT_EQ(unfitForFormat(c.value, TableFormat::Votable), c.votable) << c.what;
+    }
+}
+
+TEST(FormatFitness, EcsvAndVotableNamesAreWhatAstropyReadsBack) {
+    constexpr std::string_view kFits;
+    constexpr std::string_view kEmpty = "is empty, which this format cannot carry (--format csv can)";
+    constexpr std::string_view kBlanks = "has blanks around it, which this format cannot carry (--format csv can)";
+    constexpr std::string_view kControl =
+        "holds DEL, a C1 control or a line separator, which this format cannot carry in a name (--format csv can)";
+    struct Case {
+        std::string_view name;
+        std::string_view ecsvAndVotable;
+    };
+    const Case cases[] = {
+        {"name", kFits},          {"two words", kFits},       {"back\\slash", kFits},    {"#1", kFits},
+        {"qu\"ote", kFits},       {"\xC3\x89toile", kFits},  {"", kEmpty},              {" name", kBlanks},
+        {"name\t", kBlanks},      {"a\x7F" "b", kControl},   {"a\xC2\x80" "b", kControl}, {"a\xC2\x9F" "b", kControl},
+        {"a\xC2\x85" "b", kControl}, {"a\xE2\x80\xA8" "b", kControl}, {"a\xE2\x80\xA9" "b", kControl},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unfitNameForFormat(c.name, TableFormat::Ecsv), c.ecsvAndVotable) << c.name;
+        EXPECT_EQ(unfitNameForFormat(c.name, TableFormat::Votable), c.ecsvAndVotable) << c.name;
+        EXPECT_EQ(unfitNameForFormat(c.name, TableFormat::Csv), "") << c.name;  // csv carries any name
+    }
+}
+
+TEST(MessageBytes, ControlsSeparatorsAndBadBytesAreEscaped) {
+    struct Case {
+        std::string_view bytes;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"RA 03:61:00", "RA 03:61:00"},
+        {"24\xC2\xB0" "06\xE2\x80\xB2", "24\xC2\xB0" "06\xE2\x80\xB2"},  // degrees and minutes signs as they are
+        {"a\tb\r\n", "a\\x09b\\x0D\\x0A"},
+        {"\x1B[31mred", "\\x1B[31mred"},
+        {std::string_view("a\0b", 3), "a\\x00b"},
+        {"a\x7F" "b\xC2\x85" "c", "a\\x7Fb\\xC2\\x85c"},
+        {"a\xE2\x80\xA8" "b", "a\\xE2\\x80\\xA8b"},
+        {"a\xFF" "b\xC0\xAF", "a\\xFFb\\xC0\\xAF"},
+        {"cut\xE2\x82", "cut\\xE2\\x82"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(escapedForMessage(c.bytes), c.shown) << c.shown;
+}
+
+TEST(TargetTables, ReadOrRefusedAtTheirLine) {
+    struct Case {
+        const char* what;
+        std::string_view text;
+        std::vector<double> raDeg, decDeg;  // the rows read
+        uint64_t line = 0;                  // or the problem: its line, column and reason
+        std::string column, reason;
+    };
+    const std::string kCrAlone = "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read";
+    const Case cases[] = {
+        {"the bounds of RA and Dec", "ra,dec\n360,90\n0,-90\n", {360, 0}, {90, -90}},
+        {"a last line ending in CR alone, read like CR LF", "ra,dec\r\n1,2\r", {1}, {2}},
+        {"a lone CR in a quoted value", "name,ra,dec\n\"a\rb\",1,2\n", {1}, {2}},
+        {"a bad line after a quoted field over two lines", "name,ra,dec\n\"two\nlines\",1,2\nx,1,95\n", {}, {}, 4,
+         "dec", "Dec 95 lies outside [-90, 90]"},
+        {"CR-only line ends in CSV", "ra,dec\r1,2\r3,4\r", {}, {}, 1, "", kCrAlone},
+        {"CR-only line ends in TSV", "ra\tdec\r1\t2\r", {}, {}, 1, "", kCrAlone},
+        {"CR-only line ends in ECSV", "# %ECSV 1.0\r# ---\r# datatype:\r# - {name: ra, datatype: float64}\r", {}, {}, 1, "",
+         kCrAlone},
+        {"sexagesimal columns", "ra,dec\n03:47:00,+24 07 12\n3h47m,24d07m12s\n", {56.75, 56.75}, {24.12, 24.12}},
+        {"a decimal value in a sexagesimal column", "ra,dec\n03:47:00,+24:07:12\n56.75,+24:07:12\n", {}, {}, 3, "ra",
+         "\"56.75\" is in decimal degrees where the column's first value is sexagesimal"},
+        {"a sexagesimal value in a decimal column", "ra,dec\n56.75,24.12\n56.75,+24:07:12\n", {}, {}, 3, "dec",
+         "\"+24:07:12\" is sexagesimal where the column's first value is in decimal degrees"},
+        {"split CDS columns", "RAh,RAm,RAs,DE-,DEd,DEm,DEs\n3,47,0,+,24,7,12\n0,0,0,-,90,0,0\n", {56.75, 0}, {24.12, -90}},
+        {"ECSV, space-delimited", "# %ECSV 1.0\n# ---\n# datatype:\n# - {name: ra, datatype: float64}\n"
+                                  "# - {name: dec, datatype: string}\nra dec\n# a comment\n56.75 \"+24 07 12\"\n",
+         {56.75}, {24.12}},
+    };
+    for (const Case& c : cases) {
+        TableProblem problem;
+        const std::optional<TargetTable> table = readTargetTable(c.text, std::nullopt, std::nullopt, problem);
+        if (c.line == 0) {
+            ASSERT_TRUE(table.has_value()) << c.what << ": " << problem.line << ": " << problem.reason;
+            EXPECT_EQ(table->rows.raDeg, c.raDeg) << c.what;
+            EXPECT_EQ(table->rows.decDeg, c.decDeg) << c.what;
+        } else {
+            EXPECT_FALSE(table.has_value()) << c.what;
+            EXPECT_EQ(problem.line, c.line) << c.what;
+            EXPECT_EQ(problem.column, c.column) << c.what;
+            EXPECT_EQ(problem.reason, c.reason) << c.what;
+        }
     }
 }
 

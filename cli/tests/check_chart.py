@@ -27,7 +27,8 @@ from PIL import Image
 
 SVG = "{http://www.w3.org/2000/svg}"
 WIDTH, HEIGHT = 800, 930
-CREDIT = "Tycho-2, H\u00f8g et al. (2000), CDS I/259"
+TYCHO2_CREDIT = "Tycho-2, H\u00f8g et al. (2000), CDS I/259"
+SAMPLE_SKY_CREDIT = "Generated sample sky, not real stars"
 MAS = math.pi / (180 * 3600 * 1000)
 POSITION_TOLERANCE = 0.006  # coordinates are written with two decimals
 LABEL_FONT_SIZE = 12.0
@@ -170,7 +171,7 @@ def map_frame(root):
     return (x, y, x + w, y + h)
 
 
-def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, dark):
+def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, dark, expected_credit):
     root = ET.fromstring(svg_bytes)
     if root.tag != SVG + "svg" or root.get("version") != "1.1":
         fail("not an SVG 1.1 document: %s %s" % (root.tag, root.get("version")))
@@ -295,7 +296,7 @@ def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, d
             fail("the E arrow does not point left: %s" % e)
 
     credit = root.find(".//%stext[@id='credit']" % SVG)
-    if credit is None or credit.text != CREDIT:
+    if credit is None or credit.text != expected_credit:
         fail("credit %r" % (None if credit is None else credit.text))
 
     background = root.find(".//%srect[@id='background']" % SVG).get("fill")
@@ -382,12 +383,15 @@ def main():
         epoch_text = options[options.index("--epoch") + 1]
         rows = read_table(run(emulator + [args.program, "xmatch", "--all", "--epoch", epoch_text,
                                           "--radius", repr(radius * 3600), given], "xmatch"))
+    # The credit names the catalogue that --version says the program carries.
+    version = run(emulator + [args.program, "--version"], "--version").decode("utf-8")
+    expected_credit = SAMPLE_SKY_CREDIT if ": generated sample sky, not real stars;" in version else TYCHO2_CREDIT
     svg = run(emulator + [args.program, "chart"] + chart_args, "chart")
     svg_path = os.path.join(args.work_dir, "chart.svg")
     with open(svg_path, "wb") as f:
         f.write(svg)
 
-    chart = check_chart(svg, rows, ra, dec, radius, epoch, labels, dark)
+    chart = check_chart(svg, rows, ra, dec, radius, epoch, labels, dark, expected_credit)
     print("%d stars, %d east and %d west of the centre, largest position difference %.4f"
           % (len(rows), chart["east"], chart["west"], chart["worst"]))
     if args.expect_both_sides_of_ra_0:

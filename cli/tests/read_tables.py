@@ -4,7 +4,10 @@ Table.read for tsv, csv, ecsv and votable, and STILTS tpipe for csv and votable.
 column names, types, units, nulls, citation and a few values of an xmatch, a cone and an id
 --batch table, and prints how many checks ran over how many tables.
 
-    read_tables.py MALVORAN_CLI INPUT_FOLDER WORK_FOLDER
+    read_tables.py MALVORAN_CLI INPUT_FOLDER WORK_FOLDER BLOB
+
+BLOB is the embedded catalogue as a file: given with --catalog it is credited as Tycho-2, while
+the embedded one is credited as its --version says (the sample sky as made-up stars).
 """
 import os
 import re
@@ -26,7 +29,7 @@ def check(condition, what):
         failures.append(what)
 
 
-cli, inputs, work = sys.argv[1], sys.argv[2], sys.argv[3]
+cli, inputs, work, blob = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 os.makedirs(work, exist_ok=True)
 
 STAR_COLUMNS = ["TYC", "HIP", "RA_ICRS_deg", "Dec_ICRS_deg", "BT_mag", "VT_mag", "PM_RAcosDec_mas_yr", "PM_Dec_mas_yr"]
@@ -61,13 +64,39 @@ def read_with_astropy(path, fmt):
 CITATION_CODE = "2000A&A...355L..27H"  # the catalogue's bibcode, which every citation holds
 
 
-def votable_citation(path):
-    """The value of the citation INFO of the VOTable's resource, as astropy's parser reads it."""
+SAMPLE_SKY_NOTE = "generated sample sky: made-up stars in the format of the Tycho-2 catalogue, not real stars"
+
+
+def votable_info(path, name):
+    """The value of the named INFO of the VOTable's resource, as astropy's parser reads it."""
     from astropy.io.votable import parse
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         resource = parse(path).resources[0]
-    return next((info.value for info in resource.infos if info.name == "citation"), "")
+    return next((info.value for info in resource.infos if info.name == name), "")
+
+
+def check_credit(label, fmt, path, table, sample_sky):
+    """Tycho-2's citation, or for the sample sky a note that its stars are made up and no
+    citation: in the ECSV header's meta, in the VOTable as its resource's INFO."""
+    if fmt == "ecsv":
+        if sample_sky:
+            check(table.meta.get("catalogue") == SAMPLE_SKY_NOTE and "citation" not in table.meta,
+                  f"{label}: sample-sky note in {table.meta}")
+        else:
+            check(CITATION_CODE in table.meta.get("citation", ""), f"{label}: citation in {table.meta}")
+    if fmt == "votable":
+        citation = votable_info(path, "citation")
+        if sample_sky:
+            note = votable_info(path, "catalogue")
+            check(note == SAMPLE_SKY_NOTE and not citation, f"{label}: catalogue INFO {note!r}, citation {citation!r}")
+        else:
+            check(CITATION_CODE in citation, f"{label}: citation INFO {citation!r}")
+
+
+version = subprocess.run([cli, "--version"], capture_output=True, text=True).stdout
+embeds_sample_sky = ": generated sample sky, not real stars;" in version
+print(f"checking the tables of {version.strip()}")
 
 
 for fmt in ["tsv", "csv", "ecsv", "votable"]:
@@ -90,12 +119,11 @@ for fmt in ["tsv", "csv", "ecsv", "votable"]:
         for name, unit in UNITS.items():
             if name in t.colnames:
                 check(str(t[name].unit) == unit, f"{label}: unit of {name} is {t[name].unit}")
-    # The citation: in the ECSV header's meta, in the VOTable as its resource's INFO.
-    if fmt == "ecsv":
-        check(CITATION_CODE in t.meta.get("citation", ""), f"{label}: citation in {t.meta}")
-    if fmt == "votable":
-        citation = votable_citation(os.path.join(work, "xmatch.votable"))
-        check(CITATION_CODE in citation, f"{label}: citation INFO {citation!r}")
+    check_credit(label, fmt, os.path.join(work, f"xmatch.{fmt}"), t, embeds_sample_sky)
+    if fmt in ("ecsv", "votable"):
+        # The same table from the blob given as a file, which is credited as Tycho-2.
+        path = write_table("xmatch_catalog_file", fmt, ["xmatch", "--catalog", blob, "targets.csv"])
+        check_credit(f"{label} --catalog", fmt, path, read_with_astropy(path, fmt), False)
 
     # cone and id --batch tables: the export's columns, the query first in a batch.
     t = read_with_astropy(write_table("cone", fmt, ["cone", "314.5812", "-78.2035", "0.01"]), fmt)
@@ -122,12 +150,51 @@ for fmt in ["ecsv", "votable"]:
     t = read_with_astropy(write_table("utf8", fmt, ["xmatch", "utf8_names.csv"]), fmt)
     check(str(t["name"][0]) == "\u00c9toile \u00f1", f"astropy, UTF-8 names {fmt}: {t['name'][0]!r}")
 
+# Names and values of targets that astropy may not read back: each is refused before anything
+# is written ("FILE:LINE: column NAME: reason", exit 2), or read back by astropy unchanged.
+import csv
+from astropy.io import ascii as astropy_ascii  # noqa: F401 (the readers register themselves)
+
+# (Blanks around a value are no case: astropy trims them in both formats, and they are written
+# as read, for csv and tsv.)
+HOSTILE = [("name", v) for v in ["a\u2028b", "a\u2029b", "a\u0085b", "#1", "back\\slash", "a\x7fb", "a\u0080b",
+                                  "a\rb", 'qu"ote', "tab\there", "-"]] + \
+          [(n, "v") for n in ["a\x7fb", "a\u0085b", "a\u009fb", "a\u2028b", "Separation_arcsec", "TYC", "", " padded",
+                              "padded ", "back\\slash", "#1", 'qu"ote', "name two"]]
+for case, (name, value) in enumerate(HOSTILE):
+    source = os.path.join(work, f"hostile_{case}.csv")
+    with open(source, "w", newline="", encoding="utf-8") as out:
+        csv.writer(out, lineterminator="\n").writerows([[name, "ra", "dec"], [value, "3.14142312", "-88.36287286"]])
+    for fmt in ["ecsv", "votable"]:
+        label = f"hostile {fmt} name {name!r} value {value!r}"
+        done = subprocess.run([cli, "xmatch", source, "--format", fmt], capture_output=True)
+        if done.returncode != 0:
+            message = done.stderr.decode("utf-8", "replace")
+            check(done.returncode == 2 and done.stdout == b"" and re.match(rf"{re.escape(source)}:[12]: column ", message),
+                  f"{label}: exit {done.returncode}, {message!r}")
+            continue
+        path = os.path.join(work, f"hostile_{case}.{fmt}")
+        with open(path, "wb") as out:
+            out.write(done.stdout)
+        try:
+            with warnings.catch_warnings():
+                warnings.simplefilter("error")
+                extra = {"use_names_over_ids": True} if fmt == "votable" else {}
+                t = Table.read(path, format=ASTROPY_FORMAT[fmt], **extra)
+            check(t.colnames[:3] == [name, "ra", "dec"] and str(t[name][0]) == value and len(t) == 1,
+                  f"{label}: astropy reads {t.colnames[:3]}, {[str(x) for x in t[t.colnames[0]]]}")
+        except Exception as error:  # noqa: BLE001 (any failure to read is the table's fault)
+            check(False, f"{label}: astropy cannot read it: {error}")
+
 # The VOTable's own words: UCDs, the coordinate system and the citation.
 vot = open(os.path.join(work, "xmatch.votable"), encoding="utf-8").read()
 for ucd in ["meta.id;meta.main", "pos.eq.ra;meta.main", "pos.eq.dec;meta.main", "phot.mag;em.opt.B",
             "phot.mag;em.opt.V", "pos.pm;pos.eq.ra", "pos.pm;pos.eq.dec", "pos.angDistance"]:
     check(f'ucd="{ucd}"' in vot, f"votable: UCD {ucd}")
-check('<VOTABLE version="1.4"' in vot and "2000A&amp;A...355L..27H" in vot, "votable: version and citation")
+check('<VOTABLE version="1.4"' in vot, "votable: version")
+cited = open(os.path.join(work, "xmatch_catalog_file.votable"), encoding="utf-8").read()
+check(("2000A&amp;A...355L..27H" in vot) != embeds_sample_sky and "2000A&amp;A...355L..27H" in cited,
+      "votable: the citation, unless the stars are the sample sky's")
 from astropy.io.votable import parse
 with warnings.catch_warnings():
     warnings.simplefilter("error")

@@ -11,6 +11,9 @@ set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# ReadMe, tyc2.dat.00.gz ... tyc2.dat.19.gz and suppl_1.dat.gz
+file_count=22
+
 rm -rf "$WORK_DIR"
 mkdir -p "$WORK_DIR"
 cache=$WORK_DIR/cache
@@ -39,7 +42,7 @@ start_server() {
 fetch() {
   status=0
   MALVORAN_CACHE=$cache MALVORAN_TYCHO2_URL="$*" MALVORAN_FETCH_BACKOFF=0 \
-    bash "$FETCH_SCRIPT" "$CONVERTER" > "$WORK_DIR/fetch.out" 2> "$WORK_DIR/fetch.err" || status=$?
+    bash "$FETCH_SCRIPT" "$CONVERTER" "$SUPPLEMENT_CONVERTER" > "$WORK_DIR/fetch.out" 2> "$WORK_DIR/fetch.err" || status=$?
   cat "$WORK_DIR/fetch.err" >&2
 }
 
@@ -64,13 +67,17 @@ expect_cache_is_served_files() {
     cmp -s "$file" "$cache/$(basename "$file")" || fail "$(basename "$file") differs from the served file"
   done
   [ -z "$(find "$cache" -mindepth 1 ! -type f)" ] || fail "the cache holds what is not a file: $(find "$cache" -mindepth 1 ! -type f)"
-  [ "$(ls -A "$cache" | grep -vcx .fetch.lock)" -eq 21 ] || fail "the cache holds $(ls -A "$cache" | tr '\n' ' ')"
+  [ "$(ls -A "$cache" | grep -vcx .fetch.lock)" -eq "$file_count" ] || fail "the cache holds $(ls -A "$cache" | tr '\n' ' ')"
 }
 
-# What the build does next: the converter on the cache gives the blob the files came from.
+# What the build does next: the converters on the cache give the blobs the files came from.
 expect_same_blob() {
   "$CONVERTER" "$cache" "$WORK_DIR/catalog.blob" > /dev/null 2>&1 || fail "the fetched files do not convert"
   cmp "$WORK_DIR/catalog.blob" "$EXPECTED_BLOB" || fail "the converted blob differs from $EXPECTED_BLOB"
+  "$SUPPLEMENT_CONVERTER" "$cache/suppl_1.dat.gz" "$WORK_DIR/supplement.blob" > /dev/null 2>&1 ||
+    fail "the fetched suppl_1.dat.gz does not convert"
+  cmp "$WORK_DIR/supplement.blob" "$EXPECTED_SUPPLEMENT_BLOB" ||
+    fail "the converted supplement differs from $EXPECTED_SUPPLEMENT_BLOB"
 }
 
 # Requests in the log: count_requests PATH_REGEX [STATUS]
@@ -89,9 +96,17 @@ case_clean_fetch() {
   expect_success
   expect_cache_is_served_files
   expect_same_blob
+  # The files keep the archive's date, which the blob's provenance then names.
+  for file in "$cache"/*; do
+    [ "$(date -u -r "$file" '+%F %T')" = "2000-03-24 12:00:00" ] || fail "$(basename "$file") lost the server's date"
+  done
+  "$CMAKE_COMMAND" -DBLOB="$WORK_DIR/catalog.blob" -DORIGIN=tycho2 -DSOURCE_DIR="$cache" \
+    -DOUTPUT="$WORK_DIR/catalog.blob.provenance" -P "$PROVENANCE_WRITER"
+  grep -qx 'about: Tycho-2 main catalogue (CDS I/259), converted from files dated 2000-03-24' \
+    "$WORK_DIR/catalog.blob.provenance" || fail "provenance: $(cat "$WORK_DIR/catalog.blob.provenance")"
   # One whole transfer per file, nothing asked twice.
-  [ "$(count_requests . 200)" -eq 21 ] || fail "expected 21 answered requests"
-  [ "$(wc -l < "$log")" -eq 21 ] || fail "expected exactly 21 requests"
+  [ "$(count_requests . 200)" -eq "$file_count" ] || fail "expected $file_count answered requests"
+  [ "$(wc -l < "$log")" -eq "$file_count" ] || fail "expected exactly $file_count requests"
 }
 
 case_second_run_downloads_nothing() {
@@ -163,14 +178,14 @@ falls_through() {
   fetch "$first" "http://127.0.0.1:$port/ok"
   expect_success
   expect_cache_is_served_files
-  [ "$(count_requests '^/ok/' 200)" -eq 21 ] || fail "not every file came from the second base"
+  [ "$(count_requests '^/ok/' 200)" -eq "$file_count" ] || fail "not every file came from the second base"
 }
 
 case_falls_through_after_404() {
   start_server
   falls_through "http://127.0.0.1:$port/missing"
   expect_stderr "ReadMe: http://127.0.0.1:$port/missing/ReadMe: not found (HTTP 404)"
-  [ "$(count_requests '^/missing/' 404)" -eq 21 ] || fail "expected a 404 for each of the 21 files"
+  [ "$(count_requests '^/missing/' 404)" -eq "$file_count" ] || fail "expected a 404 for each of the $file_count files"
 }
 
 case_falls_through_after_refused() {
@@ -179,7 +194,7 @@ case_falls_through_after_refused() {
   closed=$(/usr/bin/python3 "$SERVER" --free-port)
   falls_through "http://127.0.0.1:$closed/I/259"
   expect_stderr "ReadMe: http://127.0.0.1:$closed/I/259/ReadMe: could not connect"
-  # A base that cannot be reached is not asked again for the other 20 files.
+  # A base that cannot be reached is not asked again for the other files.
   [ "$(grep -c 'could not connect' "$WORK_DIR/fetch.err")" -eq 1 ] || fail "the refused base was tried again"
 }
 
@@ -258,7 +273,7 @@ case_links_and_odd_parts_are_removed() {
   expect_stderr "$cache/tyc2.dat.08.gz.part is larger than 33554432 bytes, more than the file can be: removed"
   expect_cache_is_served_files
   # Each was fetched whole, from its first byte.
-  [ "$(count_requests '^/ok/' 200)" -eq 21 ] && [ "$(wc -l < "$log")" -eq 21 ] || fail "not one whole transfer per file"
+  [ "$(count_requests '^/ok/' 200)" -eq "$file_count" ] && [ "$(wc -l < "$log")" -eq "$file_count" ] || fail "not one whole transfer per file"
 }
 
 # A transfer that fails for another reason than a cut connection leaves no .part behind.
@@ -280,9 +295,9 @@ case_redirect_to_another_scheme() {
   expect_success
   expect_stderr "ReadMe: http://127.0.0.1:$port/redirect/ReadMe: redirected to ftp://127.0.0.1:$port/ok/ReadMe: only http:// and https:// are followed"
   expect_cache_is_served_files
-  [ "$(count_requests '^/redirect/' 302)" -eq 21 ] && [ "$(count_requests '^/ok/' 200)" -eq 21 ] \
+  [ "$(count_requests '^/redirect/' 302)" -eq "$file_count" ] && [ "$(count_requests '^/ok/' 200)" -eq "$file_count" ] \
     || fail "expected each file redirected once, then fetched from the second base"
-  [ "$(wc -l < "$log")" -eq 42 ] || fail "the ftp:// URL was asked: $(cat "$log")"
+  [ "$(wc -l < "$log")" -eq $((2 * file_count)) ] || fail "the ftp:// URL was asked: $(cat "$log")"
 
   rm -rf "$cache"
   fetch "file:///etc" "http://127.0.0.1:$port/ok"
@@ -323,7 +338,7 @@ case_two_fetches_at_once() {
   mkdir -p "$cache"
   start_server --delay ReadMe:3
   local base="http://127.0.0.1:$port/faulty" first_pid first_status=0
-  MALVORAN_CACHE=$cache MALVORAN_TYCHO2_URL=$base bash "$FETCH_SCRIPT" "$CONVERTER" \
+  MALVORAN_CACHE=$cache MALVORAN_TYCHO2_URL=$base bash "$FETCH_SCRIPT" "$CONVERTER" "$SUPPLEMENT_CONVERTER" \
     > "$WORK_DIR/first.out" 2> "$WORK_DIR/first.err" &
   first_pid=$!
   for _ in $(seq 100); do
@@ -339,9 +354,9 @@ case_two_fetches_at_once() {
   [ "$first_status" -eq 0 ] || fail "the first fetch ended with status $first_status"
   expect_success
   expect_stderr "$cache is busy: another fetch is filling it; waiting for it"
-  expect_stderr "all 21 files are in $cache (21 were there already)"
+  expect_stderr "all $file_count files are in $cache ($file_count were there already)"
   expect_cache_is_served_files
-  [ "$(wc -l < "$log")" -eq 21 ] || fail "a file was asked for twice: $(cat "$log")"
+  [ "$(wc -l < "$log")" -eq "$file_count" ] || fail "a file was asked for twice: $(cat "$log")"
 }
 
 # Each file passes its own checks, the set does not: one record too many, or one TYC in two
@@ -376,6 +391,34 @@ case_bad_crc_then_good_mirror() {
   expect_stderr "tyc2.dat.01.gz: http://127.0.0.1:$port/faulty/tyc2.dat.01.gz: refused: bad CRC"
   expect_cache_is_served_files
   [ "$(count_requests '^/ok/')" -eq 1 ] || fail "only tyc2.dat.01.gz should come from the second mirror"
+}
+
+# With one attempt a mirror, a file cut off halfway by the first mirror is asked of the second
+# from its first byte: the half from the first is not its copy.
+case_dropped_halfway_then_second_mirror() {
+  local name=tyc2.dat.07.gz size half
+  start_server --drop "$name"
+  MALVORAN_FETCH_RETRIES=1 fetch "http://127.0.0.1:$port/faulty" "http://127.0.0.1:$port/ok"
+  expect_success
+  expect_stderr "$name: http://127.0.0.1:$port/faulty/$name: cut short"
+  size=$(size_of "$name")
+  half=$((size / 2))
+  awk -F '\t' -v name="$name" '$1 ~ ("/" name "$")' "$log" > "$WORK_DIR/dropped.log"
+  printf '/faulty/%s\t-\t200\t%s\n/ok/%s\t-\t200\t%s\n' "$name" "$half" "$name" "$size" \
+    | diff - "$WORK_DIR/dropped.log" || fail "$name was not fetched whole from the second mirror"
+  expect_cache_is_served_files
+  expect_same_blob
+}
+
+# Supplement 1 goes through the same checks, with its own converter: a bad line on every mirror
+# is named with its line and nothing is kept.
+case_refuses_bad_supplement_line() {
+  start_server --bad-line suppl_1.dat.gz:5
+  fetch "http://127.0.0.1:$port/faulty"
+  expect_failure
+  expect_stderr "could not get suppl_1.dat.gz:"
+  expect_stderr "http://127.0.0.1:$port/faulty/suppl_1.dat.gz: refused: suppl_1.dat.gz:5: "
+  [ ! -e "$cache/suppl_1.dat.gz" ] && [ ! -e "$cache/suppl_1.dat.gz.part" ] || fail "the damaged suppl_1.dat.gz was kept"
 }
 
 "case_${1:?usage: fetch_cases.sh CASE}"

@@ -65,6 +65,10 @@ def gzipped(text, level=1):
     return gzip.compress(text, compresslevel=level, mtime=0)
 
 
+# The date every served file carries, as an archive gives its files' dates.
+LAST_MODIFIED = "Fri, 24 Mar 2000 12:00:00 GMT"
+
+
 def with_bad_line(data, line_number):
     lines = gzip.decompress(data).split(b"\n")
     line = bytearray(lines[line_number - 1])
@@ -258,6 +262,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             status = 206
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Last-Modified", LAST_MODIFIED)
         self.send_header("Accept-Ranges", "bytes")
         self.send_header("Content-Length", str(end - start))
         if status == 206:

@@ -1,0 +1,35 @@
+# Writes OUTPUT, the provenance of the blob BLOB (see cmake/catalogue_provenance.cmake):
+#   cmake -DBLOB=<blob> -DORIGIN=<sample-sky|tycho2|unknown> -DSOURCE_DIR=<folder or empty>
+#         -DOUTPUT=<file> -P write_catalogue_provenance.cmake
+# For tycho2, the files' dates are those of tyc2.dat.* in SOURCE_DIR (the archive's own dates,
+# which the download keeps), as one day or the first and the last.
+file(SHA256 "${BLOB}" sha256)
+if(ORIGIN STREQUAL "sample-sky")
+  set(about "generated sample sky, not real stars")
+elseif(ORIGIN STREQUAL "tycho2")
+  file(GLOB files "${SOURCE_DIR}/tyc2.dat.*" "${SOURCE_DIR}/catalog.dat*")
+  list(FILTER files EXCLUDE REGEX "\\.part$")
+  set(dates "")
+  foreach(f IN LISTS files)
+    file(TIMESTAMP "${f}" day "%Y-%m-%d" UTC)
+    list(APPEND dates ${day})
+  endforeach()
+  list(SORT dates)
+  list(REMOVE_DUPLICATES dates)
+  list(LENGTH dates count)
+  if(count EQUAL 0)
+    set(dated "of unknown date")
+  elseif(count EQUAL 1)
+    set(dated "dated ${dates}")
+  else()
+    list(GET dates 0 first)
+    list(GET dates -1 last)
+    set(dated "dated ${first} to ${last}")
+  endif()
+  set(about "Tycho-2 main catalogue (CDS I/259), converted from files ${dated}")
+else()
+  set(ORIGIN unknown)
+  set(about "a catalogue blob of unknown origin")
+endif()
+# Rewritten only when it changes, so what depends on it is not made again for nothing.
+file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "origin: ${ORIGIN}\nabout: ${about}\nsha256: ${sha256}\n")
