@@ -123,4 +123,9 @@ if(NOT CMAKE_CROSSCOMPILING)
       && [ \"$(ls | tr '\\n' ' ')\" = 'chart.svg chart.svg.part victim.txt ' ] \
       || { echo \"victim.txt: $(cat victim.txt); files: $(ls)\"; exit 1; }"
     $<TARGET_FILE:malvoran-cli> ${chart_link_dir})
+  # Two charts written to one name at once leave one of them whole, and no .part file.
+  add_test(NAME chart_two_written_at_once
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/charts_written_at_once.sh $<TARGET_FILE:malvoran-cli>
+            ${CMAKE_CURRENT_BINARY_DIR}/test-output/chart_two_written_at_once)
+  set_tests_properties(chart_two_written_at_once PROPERTIES TIMEOUT 120)
 endif()
