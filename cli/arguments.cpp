@@ -38,6 +38,8 @@ constexpr OptionSpec kOptions[] = {
     {L"--output", "FILE", kChart},
     {L"--labels", "number N", kChart},
     {L"--dark", nullptr, kChart},
+    {L"--supplement", nullptr, kTableCommands},
+    {L"--no-supplement", nullptr, kChart},
 };
 
 const OptionSpec* findOption(std::wstring_view name) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "catalog/output_file.h"
+#include "catalog/supplement.h"
 #include "cli/command_support.h"
 #include "cli/cone_operands.h"
 #include "cli/commands.h"
@@ -46,10 +47,12 @@ MatchList chartMatches(const Catalog& catalog, const SearchQuery& query, const s
 }
 
 // The chart to the stream piece by piece, then a flush: false when any of it did not get through.
-bool writeChart(std::FILE* stream, const Catalog& catalog, const MatchList& matches, const FinderChartRequest& request) {
-    const bool written = writeFinderChart(catalog, matches, request, [stream](std::string_view piece) {
-        return std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size();
-    });
+bool writeChart(std::FILE* stream, const Catalog& catalog, const MatchList& matches, const FinderChartRequest& request,
+                const ChartSupplement& supplement) {
+    const bool written = writeFinderChart(
+        catalog, matches, request,
+        [stream](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stream) == piece.size(); },
+        supplement);
     return std::fflush(stream) == 0 && written;
 }
 
@@ -84,8 +87,15 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     chart.radiusDeg = reading.query->radiusDeg;
 
     const MatchList matches = chartMatches(*catalog, *reading.query, chart.epochYear);
+    // Supplement 1's stars are drawn unless left out. It goes with the embedded catalogue, so a
+    // catalogue file draws alone, and so does a build without it.
+    const bool drawSupplement = !hasOption(request, L"--no-supplement") && !optionValue(request, L"--catalog");
+    const std::optional<Supplement> supplement = drawSupplement ? loadSupplement() : std::nullopt;
+    const MatchList supplementMatches =
+        supplement ? chartMatches(supplement->stars, *reading.query, chart.epochYear) : MatchList{};
+    const ChartSupplement withSupplement{supplement ? &*supplement : nullptr, &supplementMatches};
     if (output == nullptr) {
-        if (writeChart(out, *catalog, matches, chart)) return kExitResults;
+        if (writeChart(out, *catalog, matches, chart, withSupplement)) return kExitResults;
         writeText(err, "malvoran-cli: cannot write the chart\n");
         return kExitWriteFailed;
     }
@@ -98,8 +108,9 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
         writeText(err, "malvoran-cli: cannot create " + name + "\n");
         return kExitWriteFailed;
     }
-    writeFinderChart(*catalog, matches, chart,
-                     [&file](std::string_view piece) { return writeOutputBytes(*file, piece); });
+    writeFinderChart(
+        *catalog, matches, chart, [&file](std::string_view piece) { return writeOutputBytes(*file, piece); },
+        withSupplement);
     if (commitOutputFile(*file)) return kExitResults;
     writeText(err, "malvoran-cli: cannot write the chart to " + name + "\n");
     return kExitWriteFailed;

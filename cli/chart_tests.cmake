@@ -32,6 +32,9 @@ function(malvoran_chart_test name)
   if(T_TO_FILE)
     list(APPEND command --also-to-file)
   endif()
+  if(NOT MALVORAN_SUPPLEMENT_BLOB_PATH)
+    list(APPEND command --without-supplement)  # the program has none to draw
+  endif()
   add_test(NAME ${name} COMMAND ${command} -- ${T_ARGS})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endfunction()
@@ -56,6 +59,20 @@ malvoran_chart_test(chart_epoch_star_come ARGS 57.2591 24.9010 0.05 --epoch 3000
 # motion): tooltips and labels of stars with one magnitude, a star that stays at another epoch.
 malvoran_chart_test(chart_star_without_vt ONE_MAGNITUDE_ONLY ARGS 300.27 -79.07 0.5 --labels 100 --epoch 2400)
 malvoran_chart_test(chart_star_without_bt ONE_MAGNITUDE_ONLY ARGS 250.61 -71.02 0.5 --labels 100 --epoch 1600)
+
+# Tycho-2 Supplement 1 around its brightest sample star (HIP 54711, Hp -1.460): drawn ringed,
+# with "Supplement 1" and its Hp in the tooltip, first among the labels; left out on request.
+if(MALVORAN_SUPPLEMENT_BLOB_PATH AND MALVORAN_EMBEDS_SAMPLE_SKY)
+  malvoran_chart_test(chart_supplement_field RENDER ARGS 155.2728253 -56.10219503 0.5 --labels 5)
+  malvoran_chart_test(chart_supplement_left_out ARGS 155.2728253 -56.10219503 0.5 --no-supplement)
+  # A catalogue file draws alone: the supplement goes with the embedded catalogue.
+  malvoran_cli_test(chart_supplement_not_with_a_catalog_file EXIT 0 STDOUT_CONTAINS "271 stars ·"
+                    ARGS chart 155.2728253 -56.10219503 0.5 --catalog ${cli_blob})
+  malvoran_chart_test(chart_supplement_at_epoch ARGS 155.2728253 -56.10219503 0.5 --epoch 2300)
+  malvoran_cli_test(chart_supplement_tooltip EXIT 0
+                    STDOUT_CONTAINS "<title>TYC 8476-2226-1, HIP 54711, Hp -1.460, Supplement 1, 0.000′ from the centre</title>"
+                    ARGS chart 155.2728253 -56.10219503 0.5)
+endif()
 
 # The cone's values are read as cone reads them, with the same messages.
 malvoran_cli_test(chart_bad_ra EXIT 2 STDERR ra_message.txt ARGS chart 400 24.12 0.35)

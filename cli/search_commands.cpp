@@ -7,6 +7,7 @@
 #include "cli/command_support.h"
 #include "cli/cone_operands.h"
 #include "cli/commands.h"
+#include "cli/supplement_rows.h"
 #include "present/field_messages.h"
 #include "present/value_format.h"
 #include "query/field_text.h"
@@ -27,6 +28,25 @@ TableDescription describe(const CliRequest& request, std::string name, std::stri
                             creditOfCatalogue(request)};
 }
 
+// The export's columns, and with the supplement its two.
+std::vector<OutputColumn> tableColumns(const std::optional<Supplement>& supplement) {
+    std::vector<OutputColumn> columns = exportColumns();
+    if (supplement) {
+        const std::vector<OutputColumn> more = supplementColumns();
+        columns.insert(columns.end(), more.begin(), more.end());
+    }
+    return columns;
+}
+
+// An identifier the main catalogue does not carry may be a supplement star's: if so, stderr
+// says which, and that --supplement lists it. The table stays as it is.
+void noteSupplementOnly(const SearchQuery& query, std::FILE* err) {
+    const std::optional<Supplement> supplement = loadSupplement();
+    if (!supplement) return;
+    for (const Match& match : runQuery(supplement->stars, query).entries)
+        writeText(err, supplementOnlyNote(supplementRecord(*supplement, match.record)));
+}
+
 // Runs one query of the mode on the operands' texts and writes its table.
 int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode mode, const QueryTexts& texts) {
     std::string reason;
@@ -34,6 +54,10 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
     if (!format) return usageError(streams.err, reason);
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
+    bool refused = false;
+    const std::optional<Supplement> supplement =
+        requestedSupplement(hasOption(request, L"--supplement"), streams.err, refused);
+    if (refused) return kExitNoCatalog;
 
     // A refused value gets the dialog's English message for its field; a cone's sexagesimal
     // angle, its own.
@@ -48,19 +72,44 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
         query = reading.query;
     }
     const MatchList matches = runQuery(*catalog, *query);
+    const MatchList supplementMatches = supplement ? runQuery(supplement->stars, *query) : MatchList{};
+    const std::vector<SourcedMatch> rows = mode == SearchMode::Identifier
+                                               ? joinIdentifierAnswers(matches, supplementMatches)
+                                               : joinNearestFirst(matches, supplementMatches);
+    // The note speaks of the embedded catalogue, which the supplement goes with.
+    const bool embedded = optionValue(request, L"--catalog") == nullptr;
+    if (mode == SearchMode::Identifier && matches.empty() && !supplement && embedded)
+        noteSupplementOnly(*query, streams.err);
 
     const TableDescription description =
         mode == SearchMode::Identifier
             ? describe(request, "id", "The stars carrying the identifier " + toUtf8(fieldTextAsRead(texts.identifier)))
             : describe(request, "cone", "Every star within the radius of the search centre, nearest first");
-    TableWriter writer = startTable(streams.out, *format, hasOption(request, L"--crlf"), exportColumns(), description);
+    TableWriter writer =
+        startTable(streams.out, *format, hasOption(request, L"--crlf"), tableColumns(supplement), description);
     RowCells row;
-    for (const Match& match : matches.entries) {
+    for (const SourcedMatch& sourced : rows) {
+        const Match& match = sourced.match;
+        const bool main = sourced.source == StarSource::Main;
         clearRow(row);
-        appendExportCells(row, readRecord(catalog->records + match.record), match, mode);
+        appendExportCells(row, readRecord((main ? catalog->records : supplement->stars.records) + match.record), match,
+                          mode);
+        if (supplement) appendSourceCells(row, sourced.source, hpOfSource(&*supplement, sourced.source, match.record));
         writeRow(writer, row);
     }
     return endResults(writer, streams.err);
+}
+
+// The batch's identifiers that the main catalogue does not carry and the supplement does, each
+// noted on stderr as for one identifier.
+void noteSupplementOnly(const std::vector<IdQuery>& queries, const std::vector<IdentifierHit>& mainHits,
+                        std::FILE* err) {
+    const std::optional<Supplement> supplement = loadSupplement();
+    if (!supplement) return;
+    std::vector<bool> answered(queries.size(), false);
+    for (const IdentifierHit& hit : mainHits) answered[hit.query] = true;
+    for (const IdentifierHit& hit : findByIdentifiers(supplement->stars, queries))
+        if (!answered[hit.query]) writeText(err, supplementOnlyNote(hit.star));
 }
 
 // One line of a batch: where it stands and its text as given.
@@ -119,9 +168,16 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
-    const std::vector<IdentifierHit> hits = findByIdentifiers(*catalog, queries);
+    bool refused = false;
+    const std::optional<Supplement> supplement =
+        requestedSupplement(hasOption(request, L"--supplement"), streams.err, refused);
+    if (refused) return kExitNoCatalog;
+    const std::vector<IdentifierHit> mainHits = findByIdentifiers(*catalog, queries);
+    const std::vector<SourcedHit> hits = joinBatchAnswers(
+        mainHits, supplement ? findByIdentifiers(supplement->stars, queries) : std::vector<IdentifierHit>{});
+    if (!supplement && optionValue(request, L"--catalog") == nullptr) noteSupplementOnly(queries, mainHits, streams.err);
 
-    std::vector<OutputColumn> columns = exportColumns();
+    std::vector<OutputColumn> columns = tableColumns(supplement);
     columns.insert(columns.begin(), queryColumn);
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
     TableWriter writer =
@@ -131,18 +187,22 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
                                                            : "")));
     RowCells row;
     size_t next = 0;
+    const size_t starCells = kResultColumnCount + (supplement ? 2 : 0);
     for (size_t q = 0; q < queries.size(); ++q) {
-        const bool matched = next < hits.size() && hits[next].query == q;
+        const bool matched = next < hits.size() && hits[next].hit.query == q;
         if (!matched && keepUnmatched) {
             clearRow(row);
             appendCell(row, lines[q].text);
-            for (size_t k = 0; k < kResultColumnCount; ++k) endCell(row);
+            for (size_t k = 0; k < starCells; ++k) endCell(row);
             writeRow(writer, row);
         }
-        for (; next < hits.size() && hits[next].query == q; ++next) {
+        for (; next < hits.size() && hits[next].hit.query == q; ++next) {
+            const IdentifierHit& hit = hits[next].hit;
             clearRow(row);
             appendCell(row, lines[q].text);
-            appendExportCells(row, hits[next].star, Match{hits[next].record, 0}, SearchMode::Identifier);
+            appendExportCells(row, hit.star, Match{hit.record, 0}, SearchMode::Identifier);
+            if (supplement)
+                appendSourceCells(row, hits[next].source, hpOfSource(&*supplement, hits[next].source, hit.record));
             writeRow(writer, row);
         }
     }

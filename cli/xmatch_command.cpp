@@ -11,6 +11,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
+#include "cli/supplement_rows.h"
 #include "present/value_format.h"
 #include "search/cross_match.h"
 #include "search/large_pages.h"
@@ -41,6 +42,7 @@ struct XmatchOptions {
     bool keepUnmatched = false;
     TableFormat format = TableFormat::Tsv;
     bool crlf = false;
+    bool supplement = false;  // Supplement 1's stars too, and the two columns that say so
     std::optional<std::string> raName, decName;
 };
 
@@ -56,6 +58,7 @@ std::optional<XmatchOptions> readXmatchOptions(const CliRequest& request, std::F
     o.format = *format;
     o.crlf = hasOption(request, L"--crlf");
     o.keepUnmatched = hasOption(request, L"--keep-unmatched");
+    o.supplement = hasOption(request, L"--supplement");
     o.settings.everyStar = hasOption(request, L"--all");
     if (const CliArgument* radius = optionValue(request, L"--radius")) {
         const std::optional<double> value = optionNumber(*radius, 0, kLargestMatchRadiusArcsec);
@@ -240,6 +243,10 @@ std::vector<OutputColumn> outputColumns(std::vector<OutputColumn> columns, const
             columns.push_back(c);
         }
     }
+    if (o.supplement) {
+        const std::vector<OutputColumn> more = supplementColumns();
+        columns.insert(columns.end(), more.begin(), more.end());
+    }
     return columns;
 }
 
@@ -247,7 +254,8 @@ TableDescription describeXmatch(const XmatchOptions& o, const std::string& epoch
     TableDescription description;
     description.credit = credit;
     description.name = "xmatch";
-    description.description = std::string("Tycho-2 ") + (o.settings.everyStar ? "stars" : "nearest star") +
+    description.description = std::string(o.supplement ? "Tycho-2 and Supplement 1 " : "Tycho-2 ") +
+                              (o.settings.everyStar ? "stars" : "nearest star") +
                               " within " + numberText(o.settings.radiusArcsec) + " arcsec of each target" +
                               (o.keepUnmatched ? "; targets without one have empty star columns" : "");
     description.systems.push_back(catalogCoordinateSystem());
@@ -256,12 +264,14 @@ TableDescription describeXmatch(const XmatchOptions& o, const std::string& epoch
     return description;
 }
 
-// What the rows are made of.
+// What the rows are made of; with the supplement, its pairs are among the matched ones.
 struct RowSource {
     const TargetTable& table;
     std::string_view text;
     const CrossMatchResult& matched;
     const XmatchOptions& o;
+    const JoinedCrossMatch* joined = nullptr;  // set with --supplement: whose each pair is
+    const Supplement* supplement = nullptr;
 };
 
 // The place in the pair order of the first pair of a target at or after `target`.
@@ -316,12 +326,17 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
         readTableRecord(scan, fields, line);
         if (!hasPair) {
             startRow();
-            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0); ++k) endCell(row);
+            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k)
+                endCell(row);
             writeRow(writer, row);
         }
         for (; next < pairCount && matched[next].target == t; ++next) {
             startRow();
             appendPairCells(row, matched[next], o);
+            if (source.joined != nullptr) {
+                const StarSource from = source.joined->sourceOf(next);
+                appendSourceCells(row, from, hpOfSource(source.supplement, from, matched[next].match.record));
+            }
             writeRow(writer, row);
         }
         if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", t - first, end - first);
@@ -377,16 +392,29 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
+    bool refused = false;
+    const std::optional<Supplement> supplement = requestedSupplement(o.supplement, streams.err, refused);
+    if (refused) return kExitNoCatalog;
 
     const TargetRows& targets = table->rows;
     ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && targets.size() >= kProgressBarTargets);
-    const CrossMatchResult matched =
+    CrossMatchResult matched =
         crossMatch(*catalog, targets.raDeg, targets.decDeg, o.settings,
                    [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
+    std::optional<JoinedCrossMatch> joined;
+    if (supplement) {
+        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
+        joined = joinCrossMatches(std::move(matched),
+                                  crossMatch(supplement->stars, targets.raDeg, targets.decDeg, o.settings),
+                                  o.settings.everyStar);
+    }
 
     TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns),
                                     describeXmatch(o, epochSystem, creditOfCatalogue(request)));
-    writeAllRows(writer, RowSource{*table, text, matched, o}, bar);
+    writeAllRows(writer,
+                 RowSource{*table, text, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
+                           supplement ? &*supplement : nullptr},
+                 bar);
     endProgress(bar);
     return endResults(writer, streams.err);
 }

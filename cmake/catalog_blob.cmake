@@ -89,6 +89,26 @@ function(malvoran_catalog_blob)
   set_source_files_properties(${carrier} PROPERTIES OBJECT_DEPENDS ${blob})
   target_link_libraries(malvoran_embedded_catalog PUBLIC malvoran_catalog_loader)
   add_dependencies(malvoran_embedded_catalog catalog_blob)
+
+  # The supplement, carried by malvoran-cli alone: a second resource on Windows, linked symbols
+  # elsewhere; a build without one carries a lookup that finds nothing.
+  set(MALVORAN_SUPPLEMENT_BLOB_PATH ${MALVORAN_SUPPLEMENT_BLOB_PATH})
+  if(NOT MALVORAN_SUPPLEMENT_BLOB_PATH)
+    add_library(malvoran_embedded_supplement OBJECT ${CMAKE_SOURCE_DIR}/catalog/embedded_supplement_none.cpp)
+  elseif(WIN32)
+    configure_file(${CMAKE_SOURCE_DIR}/res/supplement_blob.rc.in ${CMAKE_BINARY_DIR}/supplement_blob.rc @ONLY)
+    add_library(malvoran_embedded_supplement OBJECT ${CMAKE_BINARY_DIR}/supplement_blob.rc
+                ${CMAKE_SOURCE_DIR}/catalog/embedded_supplement_resource.cpp)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/supplement_blob.rc PROPERTIES OBJECT_DEPENDS ${MALVORAN_SUPPLEMENT_BLOB_PATH})
+  else()
+    configure_file(${CMAKE_SOURCE_DIR}/catalog/embedded_supplement.S.in ${CMAKE_BINARY_DIR}/embedded_supplement.S @ONLY)
+    add_library(malvoran_embedded_supplement OBJECT ${CMAKE_BINARY_DIR}/embedded_supplement.S
+                ${CMAKE_SOURCE_DIR}/catalog/embedded_supplement_linked.cpp)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/embedded_supplement.S PROPERTIES OBJECT_DEPENDS ${MALVORAN_SUPPLEMENT_BLOB_PATH})
+  endif()
+  target_sources(malvoran_embedded_supplement PRIVATE ${CMAKE_SOURCE_DIR}/catalog/load_supplement.cpp)
+  target_link_libraries(malvoran_embedded_supplement PUBLIC malvoran_core)
+  add_dependencies(malvoran_embedded_supplement supplement_blob)
 endfunction()
 
 # The Tycho-2 Supplement 1 blob (catalog/supplement_layout.h), made beside the catalogue blob by
@@ -97,9 +117,10 @@ endfunction()
 #   -DMALVORAN_SUPPLEMENT_BLOB=<file>  a supplement blob made elsewhere, taken as it is
 #   -DMALVORAN_TYCHO2_DIR=<folder>     suppl_1.dat or suppl_1.dat.gz found there, converted
 #   (neither)                           the sample supplement, generated to go with the sample sky
-# A build that embeds a catalogue blob made elsewhere generates the sample supplement from it
-# when its provenance says it is the sample sky (MALVORAN_BLOB_IS_SAMPLE), and has none otherwise; so
-# has the Windows build, which cannot run the tools.
+# A build that embeds a catalogue blob made elsewhere (the Windows and sanitizer builds) takes the
+# supplement.blob the same build made beside it, sample or real. With none beside it, a native
+# build of the sample sky (MALVORAN_BLOB_IS_SAMPLE) generates the sample supplement; any other
+# has none, the Windows build because it cannot run the tools.
 set(MALVORAN_SUPPLEMENT_BLOB "" CACHE FILEPATH "A Tycho-2 Supplement 1 blob to take as it is")
 
 function(malvoran_supplement_blob main_blob)
@@ -110,16 +131,19 @@ function(malvoran_supplement_blob main_blob)
     set(supplement ${MALVORAN_SUPPLEMENT_BLOB})
     message(STATUS "Supplement 1: the blob ${supplement}")
     add_custom_target(supplement_blob)
-  elseif(CMAKE_CROSSCOMPILING)
-    set(supplement "")
-    add_custom_target(supplement_blob)
   elseif(MALVORAN_CATALOG_BLOB)
-    if(MALVORAN_BLOB_IS_SAMPLE)
+    get_filename_component(blob_dir "${MALVORAN_CATALOG_BLOB}" DIRECTORY)
+    if(EXISTS ${blob_dir}/supplement.blob)
+      set(supplement ${blob_dir}/supplement.blob)
+      message(STATUS "Supplement 1: the blob beside the catalogue, ${supplement}")
+      add_custom_target(supplement_blob)
+    elseif(MALVORAN_BLOB_IS_SAMPLE AND NOT CMAKE_CROSSCOMPILING)
       set(generate_sample ON)
     else()
       set(supplement "")
       add_custom_target(supplement_blob)
-      message(STATUS "Supplement 1: none (pass -DMALVORAN_SUPPLEMENT_BLOB=<file> with a catalogue blob made elsewhere)")
+      message(STATUS "Supplement 1: none (no supplement.blob beside ${MALVORAN_CATALOG_BLOB}; "
+                     "pass -DMALVORAN_SUPPLEMENT_BLOB=<file> to name one)")
     endif()
   elseif(MALVORAN_TYCHO2_DIR)
     set(suppl_1 "")
@@ -143,6 +167,10 @@ function(malvoran_supplement_blob main_blob)
                             "Supplement 1 blob can be made: place Tycho-2 Supplement 1 there (CDS I/259, "
                             "suppl_1.dat.gz) and configure again")
       message(WARNING "Supplement 1: ${missing}")
+      # A sample supplement left here by an earlier build must not pass for this catalogue's
+      # (a build embedding this blob takes the supplement.blob beside it).
+      file(REMOVE ${supplement})
+      set(supplement "")
       add_custom_target(supplement_blob
         COMMAND ${CMAKE_COMMAND} -E echo "Supplement 1: ${missing}"
         COMMAND ${CMAKE_COMMAND} -E false)

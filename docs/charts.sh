@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the two finder charts the README shows, with malvoran-cli chart and rsvg-convert:
-# the start-up field and a crowded 5° field of the Milky Way. Argument: the malvoran-cli to
+# Remakes the finder charts the README shows, with malvoran-cli chart and rsvg-convert:
+# the start-up field, a crowded 5° field of the Milky Way and the field of the brightest star
+# of the sample Supplement 1. Argument: the malvoran-cli to
 # use (default: the native build's).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,3 +21,4 @@ draw() {  # draw NAME RA DEC RADIUS [options]
 
 draw chart-start-up 56.75 24.12 0.35
 draw chart-milky-way 167.5 -60 5
+draw chart-supplement 155.5 -55.9 0.5

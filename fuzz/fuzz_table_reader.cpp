@@ -1,11 +1,13 @@
-// Fuzzes the reader of target tables: records and fields (CSV quoting, TSV, line ends), the
-// finding of the RA and Dec columns, and the checked rows of a whole table.
+// Fuzzes the reader of target tables: records and fields (CSV quoting, TSV, ECSV, line ends),
+// the finding of the RA and Dec columns (or the split ones), and the checked rows of a whole
+// table, in decimal degrees or sexagesimal.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "query/field_text.h"
+#include "query/sexagesimal.h"
 #include "table/table_reader.h"
 
 namespace {
@@ -52,14 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const TableLayout& layout = table->layout;
     const TargetRows& targets = table->rows;
-    FUZZ_CHECK(layout.delimiter == delimiterOfHeader(text));
-    FUZZ_CHECK(layout.raColumn < layout.names.size() && layout.decColumn < layout.names.size());
-    FUZZ_CHECK(layout.raColumn != layout.decColumn);
-    FUZZ_CHECK(columnsWithUsualNames(layout.names, kRaColumnNames).size() == 1);
+    if (layout.syntax == TableSyntax::Delimited) FUZZ_CHECK(layout.delimiter == delimiterOfHeader(text));
+    if (!layout.split) {
+        FUZZ_CHECK(layout.raColumn < layout.names.size() && layout.decColumn < layout.names.size());
+        FUZZ_CHECK(layout.raColumn != layout.decColumn);
+        FUZZ_CHECK(columnsWithUsualNames(layout.names, kRaColumnNames).size() == 1);
+    }
     const size_t rows = targets.size();
     FUZZ_CHECK(targets.raDeg.size() == rows && targets.decDeg.size() == rows);
     // Each row read again from where it starts has the header's width and the same values.
-    TableScan scan{text, layout.delimiter};
+    TableScan scan = scanOfLayout(layout, text);
     std::vector<TableField> fields;
     uint64_t line = 0;
     for (size_t r = 0; r < rows; ++r) {
@@ -69,9 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scan.at = targets.rowStart[r];
         FUZZ_CHECK(readTableRecord(scan, fields, line) == RecordStatus::Read);
         FUZZ_CHECK(fields.size() == layout.names.size());
-        const std::optional<double> ra = parseTableNumber(fieldValue(fields[layout.raColumn]), 0, 360);
+        if (layout.split) continue;
+        const std::string raText = fieldValue(fields[layout.raColumn]);
+        const std::optional<double> ra =
+            layout.raSexagesimal ? readSexagesimalRa(raText).deg : parseTableNumber(raText, 0, 360);
         FUZZ_CHECK(ra && *ra == targets.raDeg[r]);
     }
+    if (layout.split) return 0;
     // A column named by its own name is found again, unless another has the same name.
     const std::string& raName = layout.names[layout.raColumn];
     const std::optional<size_t> named = columnNamed(layout.names, raName);

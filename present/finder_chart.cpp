@@ -17,6 +17,7 @@
 #include "search/haversine.h"
 #include "search/proper_motion.h"
 #include "search/sky_trig.h"
+#include "search/supplement_join.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ constexpr double kScaleBarX = 34, kScaleBarY = kMapBottom - 22, kScaleBarMax = 1
 
 // Discs this big or bigger get a ring of the background colour this wide.
 constexpr double kRingedRadius = 2.5, kRingWidth = 1.0;
+// A supplement star's ring of ink, this far outside its disc, on a clear ring of the background.
+constexpr double kSupplementRingGap = 2.0, kSupplementRingWidth = 1.2;
 
 constexpr char kFontFamily[] = "DejaVu Sans, Verdana, Arial, Helvetica, sans-serif";
 constexpr char kDegree[] = "\u00B0";
@@ -61,11 +64,14 @@ constexpr char kMinus[] = "\u2212";
 
 // One star as drawn.
 struct ChartStar {
-    uint32_t record;
+    StarRecord record;
     double separationArcmin;
-    double magnitude;  // VT, else BT; NaN when neither, or when it is none a star can have
+    double magnitude;  // VT, else BT, else (a supplement star's) Hp; NaN when none, or when it
+                       // is none a star can have
     double x, y, radius;
     bool shown;  // false only for a star that left the projectable half of the sky
+    bool supplement;  // a star of Tycho-2 Supplement 1
+    float hpMag;      // its Hp, NaN when it has none
 };
 
 void attribute(std::string& s, std::string_view name, double value) {
@@ -154,7 +160,8 @@ std::string radiusText(double radiusDeg) {
 // The tooltip: the identifier as the results table shows it, HIP, magnitudes, separation, each
 // as the exported table writes it. Digits, letters and punctuation only (an em dash for an
 // identifier that does not read as three numbers), so it needs no escaping.
-void appendTooltip(std::string& text, const StarRecord& record, double separationArcmin) {
+void appendTooltip(std::string& text, const ChartStar& star) {
+    const StarRecord& record = star.record;
     appendExportValue(text, record, ResultColumn::Tyc);
     if (record.hip != 0) {
         text += ", HIP ";
@@ -168,8 +175,15 @@ void appendTooltip(std::string& text, const StarRecord& record, double separatio
         text += ", VT ";
         appendExportValue(text, record, ResultColumn::Vt);
     }
+    if (star.supplement) {
+        if (star.hpMag == star.hpMag) {
+            text += ", Hp ";
+            appendExportNumber(text, star.hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
+        }
+        text += ", Supplement 1";
+    }
     text += ", ";
-    appendExportNumber(text, separationArcmin, columnFacts(ResultColumn::Separation).exportDecimals);
+    appendExportNumber(text, star.separationArcmin, columnFacts(ResultColumn::Separation).exportDecimals);
     text += "\u2032 from the centre";
 }
 
@@ -194,13 +208,20 @@ double unitsPerTangentOf(const FinderChartRequest& request) {
     return kCircleRadius * skyCos(radius) / skySin(radius);
 }
 
-std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone, const FinderChartRequest& request,
-                                  double unitsPerTangent) {
+std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone, const ChartSupplement& supplement,
+                                  const FinderChartRequest& request, double unitsPerTangent) {
     const TangentPlane plane = makeTangentPlane(request.raDeg, request.decDeg);
+    const MatchList none;
+    const bool withSupplement = supplement.supplement != nullptr && supplement.cone != nullptr;
+    const std::vector<SourcedMatch> joined = joinNearestFirst(cone, withSupplement ? *supplement.cone : none);
     std::vector<ChartStar> stars;
-    stars.reserve(cone.size());
-    for (const Match& match : cone.entries) {
-        const StarRecord record = readRecord(catalog.records + match.record);
+    stars.reserve(joined.size());
+    for (const SourcedMatch& sourced : joined) {
+        const Match& match = sourced.match;
+        const bool fromSupplement = sourced.source == StarSource::Supplement;
+        const StarRecord record =
+            readRecord((fromSupplement ? supplement.supplement->stars.records : catalog.records) + match.record);
+        const float hp = fromSupplement ? supplementHpOf(*supplement.supplement, match.record) : absentValue();
         SkyPosition position{raDeg(record), decDeg(record)};
         if (request.epochYear)
             position = positionAtEpoch(position.raDeg, position.decDeg, record.pmRa, record.pmDec,
@@ -209,9 +230,9 @@ std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone,
         const std::optional<PlanePoint> point = projectOnPlane(plane, direction);
         // A magnitude no star can have (a damaged catalogue) is drawn as none: the smallest
         // disc and no label. The tooltip still gives the value as stored.
-        double magnitude = magnitudeKey(record);
+        double magnitude = supplementMagnitudeKey(record, hp);
         if (!(magnitude >= kBrightestMagnitude && magnitude <= kFaintestMagnitude)) magnitude = NAN;
-        ChartStar star{match.record, match.separation, magnitude, 0, 0, 0, point.has_value()};
+        ChartStar star{record, match.separation, magnitude, 0, 0, 0, point.has_value(), fromSupplement, hp};
         if (point) {
             // East is to the left and north up; SVG's y grows downwards.
             star.x = kCentreX - point->east * unitsPerTangent;
@@ -222,7 +243,8 @@ std::vector<ChartStar> placeStars(const Catalog& catalog, const MatchList& cone,
     return stars;
 }
 
-// The stars that get a label: the brightest first, equal magnitudes in the cone's order.
+// The stars that get a label: the brightest first, at equal magnitudes a supplement star
+// before a main one, then the cone's order.
 std::vector<size_t> brightestStars(const std::vector<ChartStar>& stars, int count) {
     std::vector<size_t> order;
     for (size_t i = 0; i < stars.size(); ++i)
@@ -230,6 +252,7 @@ std::vector<size_t> brightestStars(const std::vector<ChartStar>& stars, int coun
     const size_t kept = std::min(order.size(), static_cast<size_t>(std::max(count, 0)));
     std::partial_sort(order.begin(), order.begin() + kept, order.end(), [&stars](size_t a, size_t b) {
         if (stars[a].magnitude != stars[b].magnitude) return stars[a].magnitude < stars[b].magnitude;
+        if (stars[a].supplement != stars[b].supplement) return stars[a].supplement;
         return a < b;
     });
     order.resize(kept);
@@ -343,7 +366,13 @@ struct ChartOutput {
     }
 };
 
-void drawStars(ChartOutput& out, const Catalog& catalog, const std::vector<ChartStar>& stars, const Palette& palette) {
+// How far a star's clear ring of the background reaches: past the supplement's ring of ink.
+double clearRadius(const ChartStar& star) {
+    if (star.supplement) return star.radius + kSupplementRingGap + kSupplementRingWidth + kRingWidth;
+    return star.radius + kRingWidth;
+}
+
+void drawStars(ChartOutput& out, const std::vector<ChartStar>& stars, const Palette& palette) {
     std::string& s = out.text;
     // Discs of some size stand on a slightly larger disc of the background colour, drawn
     // before all the stars: a bright star keeps a thin clear ring against the faint ones
@@ -352,11 +381,11 @@ void drawStars(ChartOutput& out, const Catalog& catalog, const std::vector<Chart
     attribute(s, "fill", palette.background);
     s += ">\n";
     for (const ChartStar& star : stars) {
-        if (!star.shown || star.radius < kRingedRadius) continue;
+        if (!star.shown || (star.radius < kRingedRadius && !star.supplement)) continue;
         s += "<circle";
         attribute(s, "cx", star.x);
         attribute(s, "cy", star.y);
-        attribute(s, "r", star.radius + kRingWidth);
+        attribute(s, "r", clearRadius(star));
         s += "/>\n";
         out.pass();
     }
@@ -370,8 +399,25 @@ void drawStars(ChartOutput& out, const Catalog& catalog, const std::vector<Chart
         attribute(s, "cy", star.y);
         attribute(s, "r", star.radius);
         s += "><title>";
-        appendTooltip(s, readRecord(catalog.records + star.record), star.separationArcmin);
+        appendTooltip(s, star);
         s += "</title></circle>\n";
+        out.pass();
+    }
+    s += "</g>\n";
+    // The supplement's stars stand apart by a ring of ink around the disc.
+    if (std::none_of(stars.begin(), stars.end(), [](const ChartStar& star) { return star.shown && star.supplement; }))
+        return;
+    s += "<g id=\"supplement-rings\" fill=\"none\"";
+    attribute(s, "stroke", palette.ink);
+    attribute(s, "stroke-width", kSupplementRingWidth);
+    s += ">\n";
+    for (const ChartStar& star : stars) {
+        if (!star.shown || !star.supplement) continue;
+        s += "<circle";
+        attribute(s, "cx", star.x);
+        attribute(s, "cy", star.y);
+        attribute(s, "r", star.radius + kSupplementRingGap + kSupplementRingWidth / 2);
+        s += "/>\n";
         out.pass();
     }
     s += "</g>\n";
@@ -394,7 +440,8 @@ void drawLabels(std::string& s, const std::vector<ChartStar>& stars, const std::
     }
 }
 
-void drawLegend(std::string& s, const MagnitudeScale& scale, const Palette& palette, bool anyLabel) {
+void drawLegend(std::string& s, const MagnitudeScale& scale, const Palette& palette, bool anyLabel,
+                bool anySupplement) {
     constexpr double kDiscY = kMapBottom + 28;
     s += "<g id=\"legend\" font-size=\"13\"";
     attribute(s, "fill", palette.ink);
@@ -416,7 +463,26 @@ void drawLegend(std::string& s, const MagnitudeScale& scale, const Palette& pale
         x += spacing;
     }
     if (anyLabel) text(s, kRight, kDiscY + 5, " text-anchor=\"end\"", "Labels: magnitude \u00D7 10 (85 = 8.5)");
-    text(s, kRight, kDiscY + 26, " text-anchor=\"end\"", "Magnitudes VT, else BT \u00B7 north up, east left");
+    text(s, kRight, kDiscY + 26, " text-anchor=\"end\"",
+         anySupplement ? "Magnitudes VT, else BT, else Hp \u00B7 north up, east left"
+                       : "Magnitudes VT, else BT \u00B7 north up, east left");
+    if (anySupplement) {
+        // A small ringed disc, as the map draws a supplement star, and what the ring means.
+        constexpr double kKeyY = static_cast<double>(kChartHeight) - 16, kKeyRadius = 3;
+        s += "<g id=\"supplement-key\">\n<circle";
+        attribute(s, "cx", kMapLeft + 8);
+        attribute(s, "cy", kKeyY);
+        attribute(s, "r", kKeyRadius);
+        s += "/>\n<circle fill=\"none\"";
+        attribute(s, "stroke", palette.ink);
+        attribute(s, "stroke-width", kSupplementRingWidth);
+        attribute(s, "cx", kMapLeft + 8);
+        attribute(s, "cy", kKeyY);
+        attribute(s, "r", kKeyRadius + kSupplementRingGap + kSupplementRingWidth / 2);
+        s += "/>\n";
+        text(s, kMapLeft + 20, kKeyY + 4, "", "Ringed: Tycho-2 Supplement 1");
+        s += "</g>\n";
+    }
     s += "</g>\n";
 }
 
@@ -433,10 +499,12 @@ void drawCredit(std::string& s, std::string_view credit, const Palette& palette)
 }  // namespace
 
 bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const FinderChartRequest& request,
-                      const ChartSink& sink) {
+                      const ChartSink& sink, const ChartSupplement& supplement) {
     const Palette& palette = request.dark ? kDarkPalette : kPrintPalette;
     const double unitsPerTangent = unitsPerTangentOf(request);
-    std::vector<ChartStar> stars = placeStars(catalog, cone, request, unitsPerTangent);
+    std::vector<ChartStar> stars = placeStars(catalog, cone, supplement, request, unitsPerTangent);
+    const bool anySupplement =
+        std::any_of(stars.begin(), stars.end(), [](const ChartStar& star) { return star.shown && star.supplement; });
 
     std::vector<double> magnitudes;
     magnitudes.reserve(stars.size());
@@ -446,7 +514,9 @@ bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const Finde
     discs.reserve(stars.size());
     for (ChartStar& star : stars) {
         star.radius = discRadius(scale, star.magnitude);
-        discs.push_back(StarDisc{star.x, star.y, star.shown ? star.radius : 0});
+        // A supplement star's ring counts as its disc: labels keep clear of it.
+        const double ring = star.supplement ? kSupplementRingGap + kSupplementRingWidth : 0;
+        discs.push_back(StarDisc{star.x, star.y, star.shown ? star.radius + ring : 0});
     }
 
     const ScaleBar bar = chooseScaleBar(unitsPerTangent, kScaleBarMax);
@@ -494,10 +564,10 @@ bool writeFinderChart(const Catalog& catalog, const MatchList& cone, const Finde
 
     drawHeader(s, request, stars.size());
     drawMarks(s, palette, bar);
-    drawStars(out, catalog, stars, palette);
+    drawStars(out, stars, palette);
     drawCentreMark(s, palette);
     drawLabels(s, stars, labelled, boxes, palette);
-    drawLegend(s, scale, palette, !labelled.empty());
+    drawLegend(s, scale, palette, !labelled.empty(), anySupplement);
     drawCredit(s, request.credit, palette);
     s += "</svg>\n";
     out.pass(true);

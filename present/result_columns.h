@@ -6,12 +6,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // The result columns in the export's order; 0 to 6 are also the results table's on screen.
-enum class ResultColumn : uint8_t { Tyc, Hip, Ra, Dec, Bt, Vt, Separation, PmRa, PmDec };
+// The last two follow the nine only in malvoran-cli's tables with Tycho-2 Supplement 1.
+enum class ResultColumn : uint8_t { Tyc, Hip, Ra, Dec, Bt, Vt, Separation, PmRa, PmDec, Catalogue, HpMag };
 
-inline constexpr size_t kResultColumnCount = 9;
+inline constexpr size_t kResultColumnCount = 9;   // the export's columns
+inline constexpr size_t kColumnTableSize = 11;    // and the supplement's two
 
 // What a column holds, as ECSV and VOTable declare it.
 enum class ValueType : uint8_t { Text, Int32, Float32, Float64 };
@@ -27,7 +30,7 @@ struct ResultColumnFacts {
     std::string_view description;
 };
 
-inline constexpr ResultColumnFacts kResultColumns[kResultColumnCount] = {
+inline constexpr ResultColumnFacts kColumnTable[kColumnTableSize] = {
     {ResultColumn::Tyc, "TYC", 0, 0, "", "meta.id;meta.main", ValueType::Text, "Tycho-2 identifier, TYC1-TYC2-TYC3"},
     {ResultColumn::Hip, "HIP", 0, 0, "", "meta.id.cross", ValueType::Int32,
      "Hipparcos number; null when the star has none"},
@@ -43,16 +46,24 @@ inline constexpr ResultColumnFacts kResultColumns[kResultColumnCount] = {
      "Proper motion in right ascension, times cos(Dec)"},
     {ResultColumn::PmDec, "PM_Dec_mas_yr", 1, 1, "mas/yr", "pos.pm;pos.eq.dec", ValueType::Float32,
      "Proper motion in declination"},
+    {ResultColumn::Catalogue, "Catalogue", 0, 0, "", "meta.dataset", ValueType::Text,
+     "The catalogue the star comes from: main, the Tycho-2 main catalogue, or suppl1, Tycho-2 Supplement 1"},
+    {ResultColumn::HpMag, "Hp_mag", 3, 3, "mag", "phot.mag;em.opt.V", ValueType::Float32,
+     "Hipparcos magnitude Hp of a Supplement 1 star that has it in place of VT (flag H); null otherwise"},
 };
 
+// The export's nine columns, the first of the table.
+inline constexpr std::span<const ResultColumnFacts, kResultColumnCount> kResultColumns{kColumnTable,
+                                                                                       kResultColumnCount};
+
 constexpr const ResultColumnFacts& columnFacts(ResultColumn column) {
-    return kResultColumns[static_cast<size_t>(column)];
+    return kColumnTable[static_cast<size_t>(column)];
 }
 
 // The table is in the enum's order, so a column finds its own line.
 static_assert([] {
-    for (size_t i = 0; i < kResultColumnCount; ++i)
-        if (static_cast<size_t>(kResultColumns[i].column) != i) return false;
+    for (size_t i = 0; i < kColumnTableSize; ++i)
+        if (static_cast<size_t>(kColumnTable[i].column) != i) return false;
     return true;
 }());
 

@@ -208,7 +208,8 @@ void onWorkers(unsigned count, Work work) {
 // count as none, as positionAtEpoch leaves those stars in place.
 double largestProperMotion(const Catalog& catalog) {
     double largest = 0;
-    for (uint32_t n = 0; n < kRecordCount; ++n) {
+    const uint32_t recordCount = cellStart(catalog, kCellCount);  // the supplement's too
+    for (uint32_t n = 0; n < recordCount; ++n) {
         float pm[2];
         std::memcpy(pm, &catalog.records[n].pmRa, sizeof pm);
         const double total = std::hypot(static_cast<double>(pm[0]), static_cast<double>(pm[1]));

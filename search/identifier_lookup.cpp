@@ -21,19 +21,21 @@ uint64_t readU64(const void* at) {
 // with the memory it reads; a group with a hit is then looked at record by record. The tests
 // give 0 or 1, combined with | and & so that no test waits on another.
 constexpr uint32_t kGroup = 4;
-static_assert(kRecordCount % kGroup == 1, "one record is left after the groups");
 
-// Every record n for which matches(n) is 1, in record order.
+// The records a catalogue holds: the main one's, or the supplement's, which shares its layout.
+uint32_t recordCountOf(const Catalog& catalog) { return cellStart(catalog, kCellCount); }
+
+// Every record n below recordCount for which matches(n) is 1, in record order.
 template <class Matches>
-MatchList recordsWhere(Matches matches) {
+MatchList recordsWhere(uint32_t recordCount, Matches matches) {
     MatchList found;
     uint32_t i = 0;
-    for (; i + kGroup <= kRecordCount; i += kGroup) {
+    for (; i + kGroup <= recordCount; i += kGroup) {
         if (!(matches(i) | matches(i + 1) | matches(i + 2) | matches(i + 3))) continue;
         for (uint32_t k = i; k < i + kGroup; ++k)
             if (matches(k)) found.entries.push_back({k, 0.0});
     }
-    for (; i < kRecordCount; ++i)
+    for (; i < recordCount; ++i)
         if (matches(i)) found.entries.push_back({i, 0.0});
     return found;
 }
@@ -41,7 +43,8 @@ MatchList recordsWhere(Matches matches) {
 MatchList findHip(const Catalog& catalog, uint32_t hipNumber) {
     // Records without a Hipparcos number hold 0, which no parsed query carries.
     const StarRecord* records = catalog.records;
-    return recordsWhere([&](uint32_t i) { return unsigned{readU32LE(&records[i].hip) == hipNumber}; });
+    return recordsWhere(recordCountOf(catalog),
+                        [&](uint32_t i) { return unsigned{readU32LE(&records[i].hip) == hipNumber}; });
 }
 
 MatchList findTyc(const Catalog& catalog, const TycKey& key) {
@@ -52,7 +55,7 @@ MatchList findTyc(const Catalog& catalog, const TycKey& key) {
     const uint64_t keyHead = readU64(key.data());
     const uint32_t keyTail = readU32LE(key.data() + 8);
     const StarRecord* records = catalog.records;
-    return recordsWhere([&](uint32_t i) {
+    return recordsWhere(recordCountOf(catalog), [&](uint32_t i) {
         return unsigned{readU64(records[i].tyc) == keyHead} & unsigned{readU32LE(records[i].tyc + 8) == keyTail};
     });
 }
@@ -191,14 +194,15 @@ std::vector<KeyHit> passOverRecords(const Catalog& catalog, const BatchKeys& key
     std::vector<KeyHit> hits;
     // Most identifiers name one star or two; room for more is made as the pass finds them.
     reserveWithLargePages(hits, queryCount + queryCount / 4);
+    const uint32_t recordCount = recordCountOf(catalog);
     if (queryCount < kQueriesForTwoReaders || std::thread::hardware_concurrency() < 2) {
-        findKeysInRecords(catalog, keys, 0, kRecordCount, hits);
+        findKeysInRecords(catalog, keys, 0, recordCount, hits);
         return hits;
     }
     std::vector<KeyHit> secondHalf;
     reserveWithLargePages(secondHalf, queryCount / 2 + queryCount / 4);
-    runBeside([&] { findKeysInRecords(catalog, keys, 0, kRecordCount / 2, hits); },
-              [&] { findKeysInRecords(catalog, keys, kRecordCount / 2, kRecordCount, secondHalf); });
+    runBeside([&] { findKeysInRecords(catalog, keys, 0, recordCount / 2, hits); },
+              [&] { findKeysInRecords(catalog, keys, recordCount / 2, recordCount, secondHalf); });
     hits.insert(hits.end(), secondHalf.begin(), secondHalf.end());
     return hits;
 }

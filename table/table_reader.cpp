@@ -232,8 +232,9 @@ std::string_view shownHeaderLine(std::string_view text) {
     if (!startsAsEcsv(text)) return headerLine(text);
     const std::optional<EcsvHeader> header = readEcsvHeader(text, problem);
     if (!header) return headerLine(text);
-    const size_t end = header->dataStart == 0 ? 0 : header->dataStart - 1;  // the LF after the names
-    std::string_view before = text.substr(0, end);
+    // The names stand on the line that ends where the data starts.
+    std::string_view before = text.substr(0, header->dataStart);
+    if (!before.empty() && before.back() == '\n') before.remove_suffix(1);
     if (!before.empty() && before.back() == '\r') before.remove_suffix(1);
     const size_t start = before.rfind('\n');
     return start == npos ? before : before.substr(start + 1);

@@ -230,7 +230,13 @@ const Catalog& builtCatalog() {
         all[kRecordCount - 1].hip = 120404;
         return all;
     }();
-    static const Catalog catalog{nullptr, records.data()};
+    // Every record in cell 0: the lookup reads only the record count, the last entry.
+    static const std::vector<uint32_t> index = [] {
+        std::vector<uint32_t> entries(kIndexEntryCount, 0);
+        entries[kCellCount] = kRecordCount;
+        return entries;
+    }();
+    static const Catalog catalog{index.data(), records.data()};
     return catalog;
 }
 

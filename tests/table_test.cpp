@@ -233,24 +233,24 @@ TEST(TargetTables, ReadOrRefusedAtTheirLine) {
     };
     const std::string kCrAlone = "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read";
     const Case cases[] = {
-        {"the bounds of RA and Dec", "ra,dec\n360,90\n0,-90\n", {360, 0}, {90, -90}},
-        {"a last line ending in CR alone, read like CR LF", "ra,dec\r\n1,2\r", {1}, {2}},
-        {"a lone CR in a quoted value", "name,ra,dec\n\"a\rb\",1,2\n", {1}, {2}},
+        {"the bounds of RA and Dec", "ra,dec\n360,90\n0,-90\n", {360, 0}, {90, -90}, 0, "", ""},
+        {"a last line ending in CR alone, read like CR LF", "ra,dec\r\n1,2\r", {1}, {2}, 0, "", ""},
+        {"a lone CR in a quoted value", "name,ra,dec\n\"a\rb\",1,2\n", {1}, {2}, 0, "", ""},
         {"a bad line after a quoted field over two lines", "name,ra,dec\n\"two\nlines\",1,2\nx,1,95\n", {}, {}, 4,
          "dec", "Dec 95 lies outside [-90, 90]"},
         {"CR-only line ends in CSV", "ra,dec\r1,2\r3,4\r", {}, {}, 1, "", kCrAlone},
         {"CR-only line ends in TSV", "ra\tdec\r1\t2\r", {}, {}, 1, "", kCrAlone},
         {"CR-only line ends in ECSV", "# %ECSV 1.0\r# ---\r# datatype:\r# - {name: ra, datatype: float64}\r", {}, {}, 1, "",
          kCrAlone},
-        {"sexagesimal columns", "ra,dec\n03:47:00,+24 07 12\n3h47m,24d07m12s\n", {56.75, 56.75}, {24.12, 24.12}},
+        {"sexagesimal columns", "ra,dec\n03:47:00,+24 07 12\n3h47m,24d07m12s\n", {56.75, 56.75}, {24.12, 24.12}, 0, "", ""},
         {"a decimal value in a sexagesimal column", "ra,dec\n03:47:00,+24:07:12\n56.75,+24:07:12\n", {}, {}, 3, "ra",
          "\"56.75\" is in decimal degrees where the column's first value is sexagesimal"},
         {"a sexagesimal value in a decimal column", "ra,dec\n56.75,24.12\n56.75,+24:07:12\n", {}, {}, 3, "dec",
          "\"+24:07:12\" is sexagesimal where the column's first value is in decimal degrees"},
-        {"split CDS columns", "RAh,RAm,RAs,DE-,DEd,DEm,DEs\n3,47,0,+,24,7,12\n0,0,0,-,90,0,0\n", {56.75, 0}, {24.12, -90}},
+        {"split CDS columns", "RAh,RAm,RAs,DE-,DEd,DEm,DEs\n3,47,0,+,24,7,12\n0,0,0,-,90,0,0\n", {56.75, 0}, {24.12, -90}, 0, "", ""},
         {"ECSV, space-delimited", "# %ECSV 1.0\n# ---\n# datatype:\n# - {name: ra, datatype: float64}\n"
                                   "# - {name: dec, datatype: string}\nra dec\n# a comment\n56.75 \"+24 07 12\"\n",
-         {56.75}, {24.12}},
+         {56.75}, {24.12}, 0, "", ""},
     };
     for (const Case& c : cases) {
         TableProblem problem;

@@ -57,7 +57,11 @@ def read_table(text):
 
 
 def magnitude_text(row):
-    return row["VT_mag"] or row["BT_mag"]
+    return row["VT_mag"] or row["BT_mag"] or row.get("Hp_mag", "")
+
+
+def from_supplement(row):
+    return row.get("Catalogue") == "suppl1"
 
 
 def milli(text):
@@ -76,6 +80,10 @@ def expected_tooltip(row):
         parts.append("BT " + row["BT_mag"])
     if row["VT_mag"]:
         parts.append("VT " + row["VT_mag"])
+    if from_supplement(row):
+        if row["Hp_mag"]:
+            parts.append("Hp " + row["Hp_mag"])
+        parts.append("Supplement 1")
     parts.append(row.get("Separation_arcmin", "") + "\u2032 from the centre")
     return ", ".join(parts)
 
@@ -218,6 +226,18 @@ def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, d
                      % (i, row["TYC"], "east" if towards_east > 0 else "west", x, cx))
             east_seen += towards_east > 0
             west_seen += towards_east < 0
+    # Each supplement star, and only those, ringed: a circle of ink around its disc, clear of it.
+    ringed = [disc for disc, row in zip(discs, rows) if from_supplement(row)]
+    ring_group = root.find(".//%sg[@id='supplement-rings']" % SVG)
+    rings = [] if ring_group is None else list(ring_group)
+    if len(rings) != len(ringed):
+        fail("%d supplement rings for %d supplement stars" % (len(rings), len(ringed)))
+    for ring, disc in zip(rings, ringed):
+        if (ring.get("cx"), ring.get("cy")) != (disc.get("cx"), disc.get("cy")) or float(ring.get("r")) <= float(disc.get("r")) + 1:
+            fail("the ring at %s, %s, r %s does not circle its disc (r %s)" % (ring.get("cx"), ring.get("cy"), ring.get("r"), disc.get("r")))
+    key = root.find(".//%sg[@id='supplement-key']" % SVG)
+    if (key is not None) != bool(ringed):
+        fail("the legend %s the ringed discs although %d are drawn" % ("explains" if key is not None else "does not explain", len(ringed)))
     # Brighter is bigger.
     sized = sorted((milli(magnitude_text(row)), float(disc.get("r"))) for disc, row in zip(discs, rows) if magnitude_text(row))
     for (m1, r1), (m2, r2) in zip(sized, sized[1:]):
@@ -226,7 +246,8 @@ def check_chart(svg_bytes, rows, ra0_deg, dec0_deg, radius_deg, epoch, labels, d
 
     # The labels: the brightest stars, brightest first, magnitude x 10, next to their star,
     # clear of each other and of the centre cross.
-    brightest = sorted((i for i, row in enumerate(rows) if magnitude_text(row)), key=lambda i: (milli(magnitude_text(rows[i])), i))[:labels]
+    brightest = sorted((i for i, row in enumerate(rows) if magnitude_text(row)),
+                       key=lambda i: (milli(magnitude_text(rows[i])), not from_supplement(rows[i]), i))[:labels]
     texts = list(group(root, "labels"))
     if len(texts) != len(brightest):
         fail("%d labels for the %d brightest stars" % (len(texts), len(brightest)))
@@ -350,13 +371,14 @@ def main():
     parser.add_argument("--expect-both-sides-of-ra-0", action="store_true")
     parser.add_argument("--also-to-file", action="store_true")
     parser.add_argument("--expect-one-magnitude-only", action="store_true")
+    parser.add_argument("--without-supplement", action="store_true")
     parser.add_argument("chart", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     chart_args = args.chart[1:] if args.chart[:1] == ["--"] else args.chart
     # The options and the three values, wherever the options stand.
     values, options, i = [], [], 0
     while i < len(chart_args):
-        if chart_args[i] == "--dark":
+        if chart_args[i] in ("--dark", "--no-supplement"):
             options.append(chart_args[i])
         elif chart_args[i].startswith("--"):
             options += chart_args[i:i + 2]
@@ -371,8 +393,10 @@ def main():
     os.makedirs(args.work_dir, exist_ok=True)
     emulator = [args.emulator] if args.emulator else []
 
+    # The chart draws Supplement 1's stars unless told not to: its table is the one with them.
+    supplement = [] if "--no-supplement" in options or args.without_supplement else ["--supplement"]
     if epoch is None:
-        rows = read_table(run(emulator + [args.program, "cone"] + values, "cone"))
+        rows = read_table(run(emulator + [args.program, "cone"] + supplement + values, "cone"))
     else:
         # At another epoch the chart holds the stars whose carried positions lie in the cone:
         # those xmatch --epoch --all pairs with the centre as its one target.
@@ -381,8 +405,8 @@ def main():
             f.write("ra\tdec\n%r\t%r\n" % (ra, dec))
         given = "Z:" + targets if args.emulator else targets
         epoch_text = options[options.index("--epoch") + 1]
-        rows = read_table(run(emulator + [args.program, "xmatch", "--all", "--epoch", epoch_text,
-                                          "--radius", repr(radius * 3600), given], "xmatch"))
+        rows = read_table(run(emulator + [args.program, "xmatch", "--all", "--epoch", epoch_text] + supplement +
+                              ["--radius", repr(radius * 3600), given], "xmatch"))
     # The credit names the catalogue that --version says the program carries.
     version = run(emulator + [args.program, "--version"], "--version").decode("utf-8")
     expected_credit = SAMPLE_SKY_CREDIT if ": generated sample sky, not real stars;" in version else TYCHO2_CREDIT

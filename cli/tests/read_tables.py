@@ -145,6 +145,22 @@ for fmt in ["tsv", "csv", "ecsv", "votable"]:
     check(all(is_null(t[c], 5) for c in EXPORT_COLUMNS[1:]), f"{label}: TYC 1-1-1's other star columns not null")
     check(all(is_null(t["Separation_arcmin"], r) for r in range(len(t))), f"{label}: separations null")
 
+# With Tycho-2 Supplement 1 (when the program carries it): the two last columns, Catalogue and
+# Hp_mag (in mag), Hp only on supplement rows. Any field holds main stars; this one, around the
+# brightest star of the sample supplement, holds supplement stars too.
+carries_supplement = subprocess.run([cli, "cone", "--supplement", "1", "2", "0.01"], cwd=inputs,
+                                    capture_output=True).returncode == 0
+for fmt in ["ecsv", "votable"] if carries_supplement else []:
+    t = read_with_astropy(write_table("supplement", fmt, ["cone", "155.5", "-55.9", "0.5", "--supplement"]), fmt)
+    label = f"astropy, cone --supplement {fmt}"
+    check(t.colnames == EXPORT_COLUMNS + ["Catalogue", "Hp_mag"], f"{label}: columns {t.colnames}")
+    check(str(t["Hp_mag"].unit) == "mag" and t["Hp_mag"].dtype.kind == "f", f"{label}: Hp_mag {t['Hp_mag'].unit}")
+    sources = [str(v) for v in t["Catalogue"]]
+    check(set(sources) <= {"main", "suppl1"} and "main" in sources, f"{label}: catalogues {set(sources)}")
+    check(all(is_null(t["Hp_mag"], r) for r in range(len(t)) if sources[r] == "main"), f"{label}: Hp of main stars")
+    with_hp = [r for r in range(len(t)) if not is_null(t["Hp_mag"], r)]
+    check(all(sources[r] == "suppl1" and is_null(t["VT_mag"], r) for r in with_hp), f"{label}: stars with Hp")
+
 # Text beyond ASCII: a unicodeChar column in votable, read back as written.
 for fmt in ["ecsv", "votable"]:
     t = read_with_astropy(write_table("utf8", fmt, ["xmatch", "utf8_names.csv"]), fmt)
