@@ -1,4 +1,4 @@
-// Parts run on threads: every part runs, the first failure (by part) reaches the caller once
+// Jobs run on threads: every job runs, the first failure (by job) reaches the caller once
 // all have ended, and a failure on either side never aborts.
 #include <gtest/gtest.h>
 
@@ -14,38 +14,38 @@
 namespace {
 
 struct Failing {
-    unsigned partCount;
-    std::vector<unsigned> failingParts;
+    unsigned jobCount;
+    std::vector<unsigned> failingJobs;
     std::string expected;  // what() of the exception the caller gets, empty for none
 };
 
-TEST(RunOnThreads, EveryPartRunsAndTheFirstFailureReachesTheCaller) {
+TEST(RunOnThreads, EveryJobRunsAndTheFirstFailureReachesTheCaller) {
     const Failing cases[] = {
         {1, {}, ""},
         {2, {}, ""},
         {4, {}, ""},
-        {1, {0}, "part 0"},
-        {2, {0}, "part 0"},
-        {2, {1}, "part 1"},
-        {2, {0, 1}, "part 0"},
-        {4, {3, 2}, "part 2"},
+        {1, {0}, "job 0"},
+        {2, {0}, "job 0"},
+        {2, {1}, "job 1"},
+        {2, {0, 1}, "job 0"},
+        {4, {3, 2}, "job 2"},
     };
     for (const Failing& c : cases) {
-        std::vector<std::atomic<int>> runs(c.partCount);
-        std::vector<std::thread::id> ranOn(c.partCount);
+        std::vector<std::atomic<int>> runs(c.jobCount);
+        std::vector<std::thread::id> ranOn(c.jobCount);
         std::string caught;
         try {
-            runOnThreads(c.partCount, [&](unsigned p) {
-                ++runs[p];
-                ranOn[p] = std::this_thread::get_id();
-                for (unsigned f : c.failingParts)
-                    if (f == p) throw std::runtime_error("part " + std::to_string(p));
+            runOnThreads(c.jobCount, [&](unsigned j) {
+                ++runs[j];
+                ranOn[j] = std::this_thread::get_id();
+                for (unsigned f : c.failingJobs)
+                    if (f == j) throw std::runtime_error("job " + std::to_string(j));
             });
         } catch (const std::runtime_error& failure) {
             caught = failure.what();
         }
-        EXPECT_EQ(caught, c.expected) << c.partCount << " parts";
-        for (unsigned p = 0; p < c.partCount; ++p) EXPECT_EQ(runs[p].load(), 1) << "part " << p;
+        EXPECT_EQ(caught, c.expected) << c.jobCount << " jobs";
+        for (unsigned j = 0; j < c.jobCount; ++j) EXPECT_EQ(runs[j].load(), 1) << "job " << j;
         EXPECT_EQ(ranOn[0], std::this_thread::get_id());
     }
 }
