@@ -50,10 +50,11 @@ std::optional<BlobBytes> mapFileReadOnly(const std::filesystem::path& path) {
     return BlobBytes{static_cast<const unsigned char*>(view), size};
 }
 
-std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path) {
+std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path, size_t mostBytes) {
     size_t size = 0;
     HANDLE file = openDiskFile(path, size);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (size > mostBytes) size = mostBytes;
     if (size == 0) {
         CloseHandle(file);
         return emptyRange();

@@ -16,6 +16,7 @@
 #include "search/cross_match.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
+#include "search/run_on_threads.h"
 #include "table/input_text.h"
 #include "table/message_bytes.h"
 #include "table/star_columns.h"
@@ -359,9 +360,8 @@ void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar
     const size_t halfPairs = source.matched.size() / 2 + 1;
     secondHalf.pending.reserve(halfText + halfPairs * 128 + (source.o.keepUnmatched ? half * 16 : 0));
     preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    std::thread helper([&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
-    writeTargetRows(writer, source, 0, half, &bar);
-    helper.join();
+    runBeside([&] { writeTargetRows(writer, source, 0, half, &bar); },
+              [&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
     writeCollected(writer, secondHalf);
 }
 

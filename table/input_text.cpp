@@ -1,4 +1,4 @@
-// Reading a whole input: mapped when it is a regular file, read to its end otherwise.
+// Reading a whole input: copied whole when it is a regular file, read to its end otherwise.
 #include "table/input_text.h"
 
 #include <cstring>
@@ -89,15 +89,16 @@ std::optional<InputText> readInputFile(const std::filesystem::path& path, std::s
             reason = tooLarge(input.name);
             return std::nullopt;
         }
-        if (std::optional<BlobBytes> mapped = mapFileReadOnly(path)) {
-            input.mapped = std::string_view(reinterpret_cast<const char*>(mapped->data), mapped->size);
-            input.isMapped = true;
+        // One byte past the cap tells a file that grew past it since its size was asked.
+        if (std::optional<BlobBytes> copy = copyFileIntoMemory(path, kInputLimitBytes + 1)) {
+            input.copied = std::string_view(reinterpret_cast<const char*>(copy->data), copy->size);
+            input.isCopied = true;
             LineWatch watch;
-            if (input.mapped.size() > kInputLimitBytes) {
+            if (input.copied.size() > kInputLimitBytes) {
                 reason = tooLarge(input.name);
                 return std::nullopt;
             }
-            if (!linesWithinCap(watch, input.mapped)) {
+            if (!linesWithinCap(watch, input.copied)) {
                 reason = lineTooLarge(input.name, watch);
                 return std::nullopt;
             }
