@@ -15,6 +15,7 @@
 #include "query/search_query.h"
 #include "search/identifier_lookup.h"
 #include "search/large_pages.h"
+#include "search/run_on_threads.h"
 #include "search/run_query.h"
 #include "table/input_text.h"
 #include "table/message_bytes.h"
@@ -213,17 +214,19 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const size_t half = twoThreads ? lines.size() / 2 : lines.size();
     bool secondAsciiOnly = true;
     std::optional<RefusedLine> secondRefused;
-    std::thread reader;
-    if (twoThreads)
-        reader = std::thread([&] {
-            secondRefused = readQueries(lines, half, lines.size(), *format, queries, secondAsciiOnly);
-        });
     OutputColumn queryColumn;
     queryColumn.name = "Query";
     queryColumn.ucd = "meta.id";
     queryColumn.description = "The identifier as given";
-    std::optional<RefusedLine> refused = readQueries(lines, 0, half, *format, queries, queryColumn.asciiOnly);
-    if (reader.joinable()) reader.join();
+    std::optional<RefusedLine> refused;
+    auto readFirstHalf = [&] { refused = readQueries(lines, 0, half, *format, queries, queryColumn.asciiOnly); };
+    if (twoThreads) {
+        runBeside(readFirstHalf, [&] {
+            secondRefused = readQueries(lines, half, lines.size(), *format, queries, secondAsciiOnly);
+        });
+    } else {
+        readFirstHalf();
+    }
     if (!refused) refused = std::move(secondRefused);
     if (refused) {
         writeText(streams.err,
@@ -266,11 +269,11 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const size_t halfRows = (hits.size() - secondHits) + (keepUnmatched ? queries.size() - half : 0);
     secondHalf.pending.reserve(halfRows * (*format == TableFormat::Votable ? 192 : 112));
     preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    std::thread helper([&] {
-        writeBatchRows(secondHalf, lines, hits, supplement, secondHits, half, queries.size(), keepUnmatched);
-    });
-    writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched);
-    helper.join();
+    runBeside([&] { writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched); },
+              [&] {
+                  writeBatchRows(secondHalf, lines, hits, supplement, secondHits, half, queries.size(),
+                                 keepUnmatched);
+              });
     writeCollected(writer, secondHalf);
     return endResults(writer, streams.err);
 }
