@@ -30,7 +30,8 @@ expect_full() {
   "$program" chart "$@" --output "$name" 2> ../stderr
   status=$?
   [ "$status" = 1 ] || fail "chart $* to $name: exit $status"
-  grep -qF "cannot write the chart to $name" ../stderr || fail "chart $* to $name: stderr: $(cat ../stderr)"
+  grep -qF "cannot write the chart to $name (" ../stderr && grep -qF "No space left on device" ../stderr ||
+    fail "chart $* to $name: stderr: $(cat ../stderr)"
   if [ -n "$older" ]; then
     [ "$(cat "$name")" = "$older" ] || fail "$name lost its older bytes: $(head -c 40 "$name")"
   else
