@@ -51,10 +51,11 @@ std::optional<BlobBytes> mapFileReadOnly(const std::filesystem::path& path) {
     return BlobBytes{static_cast<const unsigned char*>(view), size};
 }
 
-std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path) {
+std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path, size_t mostBytes) {
     size_t size = 0;
     const int fd = openRegularFile(path, size);
     if (fd < 0) return std::nullopt;
+    if (size > mostBytes) size = mostBytes;
     if (size == 0) {
         close(fd);
         return emptyRange();
@@ -90,12 +91,4 @@ std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path) {
     close(fd);
     mprotect(memory, size, PROT_READ);  // nothing writes the copy from here on
     return BlobBytes{bytes, got};
-}
-
-void releaseMappedPages(const void* data, size_t size) {
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) / page * page;
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / page * page;
-    // Only pages wholly inside the range; a hint, so a failure changes nothing.
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }

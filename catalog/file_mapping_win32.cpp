@@ -50,10 +50,11 @@ std::optional<BlobBytes> mapFileReadOnly(const std::filesystem::path& path) {
     return BlobBytes{static_cast<const unsigned char*>(view), size};
 }
 
-std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path) {
+std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path, size_t mostBytes) {
     size_t size = 0;
     HANDLE file = openDiskFile(path, size);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (size > mostBytes) size = mostBytes;
     if (size == 0) {
         CloseHandle(file);
         return emptyRange();
@@ -82,10 +83,4 @@ std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path) {
     DWORD previous;
     VirtualProtect(memory, size, PAGE_READONLY, &previous);  // nothing writes the copy from here on
     return BlobBytes{bytes, got};
-}
-
-void releaseMappedPages(const void* data, size_t size) {
-    // Unlocking pages that were never locked takes them out of the working set; a hint, so the
-    // failure it reports for that is of no account.
-    if (size > 0) VirtualUnlock(const_cast<void*>(data), size);
 }

@@ -105,13 +105,13 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     std::string reason;
     std::optional<OutputFile> file = openOutputFile(output->path, NonRegularName::WriteInto, reason);
     if (!file) {
-        writeText(err, "malvoran-cli: cannot create " + name + "\n");
+        writeText(err, "malvoran-cli: cannot create " + name + " (" + reason + ")\n");
         return kExitWriteFailed;
     }
     writeFinderChart(
         *catalog, matches, chart, [&file](std::string_view piece) { return writeOutputBytes(*file, piece); },
         withSupplement);
     if (commitOutputFile(*file)) return kExitResults;
-    writeText(err, "malvoran-cli: cannot write the chart to " + name + "\n");
+    writeText(err, "malvoran-cli: cannot write the chart to " + name + " (" + file->error + ")\n");
     return kExitWriteFailed;
 }

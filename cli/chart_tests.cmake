@@ -140,4 +140,22 @@ if(NOT CMAKE_CROSSCOMPILING)
       && [ \"$(ls | tr '\\n' ' ')\" = 'chart.svg chart.svg.part victim.txt ' ] \
       || { echo \"victim.txt: $(cat victim.txt); files: $(ls)\"; exit 1; }"
     $<TARGET_FILE:malvoran-cli> ${chart_link_dir})
+  # Two charts written to one name at once leave one of them whole, and no .part file.
+  add_test(NAME chart_two_written_at_once
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/charts_written_at_once.sh $<TARGET_FILE:malvoran-cli>
+            ${CMAKE_CURRENT_BINARY_DIR}/test-output/chart_two_written_at_once)
+  set_tests_properties(chart_two_written_at_once PROPERTIES TIMEOUT 120)
+  # A full disk: a 64 KiB tmpfs mounted in a user and mount namespace of the test's own, which
+  # needs no privileges where the kernel allows such namespaces. Configuring tries one; where
+  # it cannot be had the test is not registered, and says so.
+  execute_process(COMMAND unshare --user --map-root-user --mount sh -c "mount -t tmpfs -o size=64k tmpfs \"$0\""
+                          ${CMAKE_CURRENT_BINARY_DIR}
+                  RESULT_VARIABLE private_mount_result OUTPUT_QUIET ERROR_QUIET)
+  if(private_mount_result EQUAL 0)
+    add_test(NAME chart_output_on_a_full_disk
+      COMMAND unshare --user --map-root-user --mount sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/chart_on_a_full_disk.sh
+              $<TARGET_FILE:malvoran-cli> ${CMAKE_CURRENT_BINARY_DIR}/test-output/chart_output_on_a_full_disk)
+  else()
+    message(STATUS "chart_output_on_a_full_disk not registered: no private mount namespace for a small tmpfs")
+  endif()
 endif()

@@ -91,10 +91,9 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
     return catalog;
 }
 
-std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason,
-                                         InputSize size) {
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason) {
     if (operand == nullptr || operand->text == L"-") return readInputStream(in, reason);
-    return readInputFile(operand->path, toUtf8(operand->text), reason, size);
+    return readInputFile(operand->path, toUtf8(operand->text), reason);
 }
 
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {

@@ -45,9 +45,7 @@ const CatalogueCredit& creditOfCatalogue(const CliRequest& request);
 
 // The text of an input operand: the file it names, or standard input when there is none or it
 // is "-". Nothing, with the reason, when it cannot be read.
-// A command that reads its input a part at a time takes a mapped file of any size.
-std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason,
-                                         InputSize size = InputSize::WithinLimit);
+std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason);
 
 // The table format --format asks for (tsv when absent), or nothing with the reason.
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason);

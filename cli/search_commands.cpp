@@ -5,7 +5,6 @@
 #include <string>
 #include <thread>
 
-#include "catalog/file_mapping.h"
 #include "cli/command_support.h"
 #include "cli/cone_operands.h"
 #include "cli/commands.h"
@@ -16,6 +15,7 @@
 #include "query/search_query.h"
 #include "search/identifier_lookup.h"
 #include "search/large_pages.h"
+#include "search/run_on_threads.h"
 #include "search/run_query.h"
 #include "table/input_text.h"
 #include "table/message_bytes.h"
@@ -202,14 +202,13 @@ void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, co
 constexpr uint64_t kLinesPerPart = 500'000;
 
 // Where each part of the batch starts: the text's start, then after every kLinesPerPart-th line
-// end. A mapped batch lets go of the pages counted.
-std::vector<size_t> batchPartStarts(std::string_view text, bool mapped) {
+// end.
+std::vector<size_t> batchPartStarts(std::string_view text) {
     std::vector<size_t> starts{0};
     uint64_t lineEnds = 0;
     size_t partStart = 0;
     for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
         if (++lineEnds % kLinesPerPart != 0 || at + 1 == text.size()) continue;
-        if (mapped) releaseMappedPages(text.data() + partStart, at + 1 - partStart);
         partStart = at + 1;
         starts.push_back(partStart);
     }
@@ -237,13 +236,15 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
     const size_t half = twoThreads ? lines.size() / 2 : lines.size();
     bool secondAsciiOnly = true;
     std::optional<RefusedLine> secondRefused;
-    std::thread reader;
-    if (twoThreads)
-        reader = std::thread([&] {
+    std::optional<RefusedLine> refused;
+    auto readFirstHalf = [&] { refused = readQueries(lines, 0, half, format, queries, part.asciiOnly); };
+    if (twoThreads) {
+        runBeside(readFirstHalf, [&] {
             secondRefused = readQueries(lines, half, lines.size(), format, queries, secondAsciiOnly);
         });
-    std::optional<RefusedLine> refused = readQueries(lines, 0, half, format, queries, part.asciiOnly);
-    if (reader.joinable()) reader.join();
+    } else {
+        readFirstHalf();
+    }
     if (!refused) refused = std::move(secondRefused);
     if (refused) {
         writeText(err, escapedForMessage(name + ":" + std::to_string(lines[refused->at].number) + ": " + refused->why) +
@@ -288,11 +289,11 @@ void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSour
     const size_t halfRows = (hits.size() - secondHits) + (keepUnmatched ? queries.size() - half : 0);
     secondHalf.pending.reserve(halfRows * (sources.format == TableFormat::Votable ? 192 : 112));
     preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    std::thread helper([&] {
-        writeBatchRows(secondHalf, lines, hits, supplement, secondHits, half, queries.size(), keepUnmatched);
-    });
-    writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched);
-    helper.join();
+    runBeside([&] { writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched); },
+              [&] {
+                  writeBatchRows(secondHalf, lines, hits, supplement, secondHits, half, queries.size(),
+                                 keepUnmatched);
+              });
     writeCollected(writer, secondHalf);
 }
 
@@ -300,15 +301,13 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     std::string reason;
     const std::optional<TableFormat> format = requestedFormat(request, reason);
     if (!format) return usageError(streams.err, reason);
-    const std::optional<InputText> input =
-        readOperandText(&batchFile, streams.in, reason, InputSize::AnyWhenMapped);
+    const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
     if (!input) return inputError(streams.err, reason);
     const std::string_view text = withoutByteOrderMark(input->bytes());
-    const bool mapped = input->isMapped;
 
     // Every line is checked, a part at a time, before the catalogue is searched; the first
     // part is kept for the answers, so a batch of one part is read once.
-    const std::vector<size_t> starts = batchPartStarts(text, mapped);
+    const std::vector<size_t> starts = batchPartStarts(text);
     const auto partText = [&](size_t k) {
         const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
         return text.substr(starts[k], end - starts[k]);
@@ -320,7 +319,6 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
         if (!part) return kExitBadInput;
         asciiOnly = asciiOnly && part->asciiOnly;
         if (k == 0) firstPart = std::move(part);
-        else if (mapped) releaseMappedPages(partText(k).data(), partText(k).size());
     }
     OutputColumn queryColumn;
     queryColumn.name = "Query";
@@ -357,7 +355,6 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
         std::optional<BatchPart> part =
             k == 0 ? std::move(firstPart) : checkBatchPart(partText(k), k * kLinesPerPart, *format, input->name, streams.err);
         if (part) answerBatchPart(writer, *part, sources, streams.err);
-        if (mapped) releaseMappedPages(partText(k).data(), partText(k).size());
     }
     return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
 }

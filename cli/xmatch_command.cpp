@@ -1,5 +1,5 @@
-// The xmatch command: a table of targets read and checked whole, matched against the
-// catalogue in one go, and written with each target's own columns before its star's.
+// The xmatch command: a table of targets read and checked whole, then matched against the
+// catalogue and written a part at a time, each target's own columns before its star's.
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -8,7 +8,6 @@
 
 #include "catalog/catalog.h"
 #include "catalog/cell_geometry.h"
-#include "catalog/file_mapping.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
@@ -17,6 +16,7 @@
 #include "search/cross_match.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
+#include "search/run_on_threads.h"
 #include "table/input_text.h"
 #include "table/message_bytes.h"
 #include "table/star_columns.h"
@@ -140,8 +140,8 @@ struct TablePlan {
 
 // Step two and a half, every row read and checked, none kept: the plan of the parts, or
 // nothing after the first problem of a line on err.
-std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout& layout, bool mapped,
-                                       const std::string& file, std::FILE* err) {
+std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout& layout, const std::string& file,
+                                       std::FILE* err) {
     TablePlan plan;
     TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
     for (;;) {
@@ -155,7 +155,6 @@ std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout&
         const size_t count = rows->size();
         if (count == 0) return plan;
         if (plan.parts.empty()) plan.firstRows = std::move(*rows);
-        if (mapped) releaseMappedPages(text.data() + start.at, scan.at - start.at);
         plan.parts.push_back(start);
         plan.rowCount += count;
         if (count < kTargetsPerPart) return plan;
@@ -222,15 +221,10 @@ size_t partEndOf(const TablePlan& plan, size_t k, std::string_view text) {
     return k + 1 < plan.parts.size() ? plan.parts[k + 1].at : text.size();
 }
 
-// Lets go of the pages of a mapped input's part once a pass is done with it.
-void releasePart(std::string_view text, bool mapped, size_t from, size_t end) {
-    if (mapped) releaseMappedPages(text.data() + from, end - from);
-}
-
 // The target's own columns as the output declares them, after the fitness scan of their names
 // and values (a part at a time); nothing after the first problem on err.
 std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout, std::string_view text,
-                                                       const TablePlan& plan, bool mapped, TableFormat format,
+                                                       const TablePlan& plan, TableFormat format,
                                                        const std::string& file, std::FILE* err) {
     std::vector<OutputColumn> columns(layout.names.size());
     for (size_t c = 0; c < columns.size(); ++c) {
@@ -248,7 +242,6 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout
         part.bodyLine = plan.parts[k].line;
         const size_t end = partEndOf(plan, k, text);
         if (!valuesFitFormat(part, text.substr(0, end), format, columns, file, err)) return std::nullopt;
-        releasePart(text, mapped, part.bodyStart, end);
     }
     return columns;
 }
@@ -429,9 +422,8 @@ void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar
     const size_t halfPairs = source.matched.size() / 2 + 1;
     secondHalf.pending.reserve(halfText + halfPairs * 128 + (source.o.keepUnmatched ? half * 16 : 0));
     preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    std::thread helper([&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
-    writeTargetRows(writer, source, 0, half, &bar);
-    helper.join();
+    runBeside([&] { writeTargetRows(writer, source, 0, half, &bar); },
+              [&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
     writeCollected(writer, secondHalf);
 }
 
@@ -495,18 +487,18 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const XmatchOptions& o = *options;
 
     std::string reason;
-    const std::optional<InputText> input = readOperandText(request.operands.empty() ? nullptr : request.operands[0],
-                                                           streams.in, reason, InputSize::AnyWhenMapped);
+    const std::optional<InputText> input =
+        readOperandText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
     if (!input) return inputError(streams.err, reason);
     const std::string_view text = withoutByteOrderMark(input->bytes());
 
     // Everything is read and checked before anything is written.
     const std::optional<TableLayout> layout = readLayout(text, o, input->name, streams.err);
     if (!layout) return kExitBadInput;
-    std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->isMapped, input->name, streams.err);
+    std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->name, streams.err);
     if (!plan) return kExitBadInput;
     const std::optional<std::vector<OutputColumn>> ownColumns =
-        targetColumns(*layout, text, *plan, input->isMapped, o.format, input->name, streams.err);
+        targetColumns(*layout, text, *plan, o.format, input->name, streams.err);
     if (!ownColumns) return kExitBadInput;
     const std::string epochSystem = epochSystemOf(o);
     std::vector<OutputColumn> columns = outputColumns(*ownColumns, o, epochSystem);
@@ -535,7 +527,6 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         std::optional<TargetRows> rows =
             k == 0 ? std::move(plan->firstRows) : readPartAgain(text.substr(0, partEnd), *layout, plan->parts[k]);
         matchAndWritePart(writer, sources, text, *layout, std::move(rows), partEnd, rowsBefore, plan->rowCount, bar);
-        releasePart(text, input->isMapped, plan->parts[k].at, partEnd);
         rowsBefore += partRows;
     }
     endProgress(bar);

@@ -15,6 +15,7 @@
 #include "search/cone_search.h"
 #include "search/large_pages.h"
 #include "search/proper_motion.h"
+#include "search/run_on_threads.h"
 
 namespace {
 
@@ -200,10 +201,7 @@ unsigned workersFor(const CrossMatchSettings& settings, size_t targetCount) {
 // Runs work(w) for every worker w, the first on the calling thread, and waits for all.
 template <class Work>
 void onWorkers(unsigned count, Work work) {
-    std::vector<std::thread> helpers;
-    for (unsigned w = 1; w < count; ++w) helpers.emplace_back(work, w);
-    work(0u);
-    for (std::thread& helper : helpers) helper.join();
+    runOnThreads(count, work);
 }
 
 // The largest total proper motion in the catalogue, in mas/yr; absent or not finite ones

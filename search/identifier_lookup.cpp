@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "search/large_pages.h"
+#include "search/run_on_threads.h"
 
 namespace {
 
@@ -212,9 +213,8 @@ std::vector<KeyHit> passOverRecords(const Catalog& catalog, const BatchKeys& key
     }
     std::vector<KeyHit> secondHalf;
     reserveWithLargePages(secondHalf, queryCount / 2 + queryCount / 4);
-    std::thread helper([&] { findKeysInRecords(catalog, keys, recordCount / 2, recordCount, secondHalf); });
-    findKeysInRecords(catalog, keys, 0, recordCount / 2, hits);
-    helper.join();
+    runBeside([&] { findKeysInRecords(catalog, keys, 0, recordCount / 2, hits); },
+              [&] { findKeysInRecords(catalog, keys, recordCount / 2, recordCount, secondHalf); });
     hits.insert(hits.end(), secondHalf.begin(), secondHalf.end());
     return hits;
 }

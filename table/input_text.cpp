@@ -1,4 +1,4 @@
-// Reading a whole input: mapped when it is a regular file, read to its end otherwise.
+// Reading a whole input: copied whole when it is a regular file, read to its end otherwise.
 #include "table/input_text.h"
 
 #include <cstring>
@@ -75,9 +75,7 @@ std::optional<InputText> readInputStream(std::FILE* in, std::string& reason) {
     return input;
 }
 
-std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason,
-                                       InputSize size) {
-    const uint64_t mappedLimit = size == InputSize::AnyWhenMapped ? UINT64_MAX : kInputLimitBytes;
+std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason) {
     InputText input;
     input.name = std::move(name);
     std::error_code error;
@@ -86,28 +84,23 @@ std::optional<InputText> readInputFile(const std::filesystem::path& path, std::s
         return std::nullopt;
     }
     if (std::filesystem::is_regular_file(path, error)) {
-        const uintmax_t fileBytes = std::filesystem::file_size(path, error);
-        if (!error && fileBytes > mappedLimit) {
+        const uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error && size > kInputLimitBytes) {
             reason = tooLarge(input.name);
             return std::nullopt;
         }
-        if (std::optional<BlobBytes> mapped = mapFileReadOnly(path)) {
-            input.mapped = std::string_view(reinterpret_cast<const char*>(mapped->data), mapped->size);
-            input.isMapped = true;
+        // One byte past the cap tells a file that grew past it since its size was asked.
+        if (std::optional<BlobBytes> copy = copyFileIntoMemory(path, kInputLimitBytes + 1)) {
+            input.copied = std::string_view(reinterpret_cast<const char*>(copy->data), copy->size);
+            input.isCopied = true;
             LineWatch watch;
-            if (input.mapped.size() > mappedLimit) {
+            if (input.copied.size() > kInputLimitBytes) {
                 reason = tooLarge(input.name);
                 return std::nullopt;
             }
-            // A block at a time; a file read part by part keeps none of them resident.
-            constexpr size_t kBlockBytes = size_t{64} << 20;
-            for (size_t at = 0; at < input.mapped.size(); at += kBlockBytes) {
-                const std::string_view block = input.mapped.substr(at, kBlockBytes);
-                if (!linesWithinCap(watch, block)) {
-                    reason = lineTooLarge(input.name, watch);
-                    return std::nullopt;
-                }
-                if (size == InputSize::AnyWhenMapped) releaseMappedPages(block.data(), block.size());
+            if (!linesWithinCap(watch, input.copied)) {
+                reason = lineTooLarge(input.name, watch);
+                return std::nullopt;
             }
             return input;
         }

@@ -10,12 +10,12 @@
 
 struct InputText {
     std::string name;         // for messages: the file's name, or "<stdin>"
-    std::string_view mapped;  // the bytes of a mapped file
-    std::string owned;        // the bytes when they were read rather than mapped
-    bool isMapped = false;
+    std::string_view copied;  // the bytes of a regular file, copied whole into pages of their own
+    std::string owned;        // the bytes of a stream, read piece by piece
+    bool isCopied = false;
 
     // The whole text, wherever it is kept.
-    std::string_view bytes() const { return isMapped ? mapped : std::string_view(owned); }
+    std::string_view bytes() const { return isCopied ? copied : std::string_view(owned); }
 };
 
 // The most an input (a table of targets, a list of identifiers) may hold, and the longest line
@@ -29,14 +29,9 @@ inline constexpr size_t kInputLineLimitBytes = size_t{1} << 20;      // 1 MiB
 // large: ...").
 std::optional<InputText> readInputStream(std::FILE* in, std::string& reason);
 
-// Whether a mapped file is held to kInputLimitBytes (its pages are the file's, not memory's, so
-// a reader that goes through it a part at a time can take any size).
-enum class InputSize : uint8_t { WithinLimit, AnyWhenMapped };
-
-// The file at path, called `name` in messages: mapped when it is a regular file, anything else
-// read to its end. Nothing, with the reason, when it cannot be read or passes a limit.
-std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason,
-                                       InputSize size = InputSize::WithinLimit);
+// The file at path, called `name` in messages: copied whole when it is a regular file (never
+// mapped, so that the file cut short meanwhile cannot fault), anything else read to its end. Nothing, with the reason, when it cannot be read or passes a limit.
+std::optional<InputText> readInputFile(const std::filesystem::path& path, std::string name, std::string& reason);
 
 // The text without a UTF-8 byte-order mark at its start.
 std::string_view withoutByteOrderMark(std::string_view text);

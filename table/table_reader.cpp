@@ -11,6 +11,7 @@
 #include "query/search_query.h"
 #include "query/sexagesimal.h"
 #include "search/large_pages.h"
+#include "search/run_on_threads.h"
 #include "table/ecsv_header.h"
 #include "table/ecsv_records.h"
 
@@ -366,13 +367,13 @@ std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const Table
     // added, counted only then.
     TargetRows rows, secondHalf;
     TableProblem secondProblem;
-    bool secondRead = false;
-    std::thread helper([&] {
-        secondRead = readRowsFrom(text, split, 0, layout, secondHalf, secondProblem, secondHalfRoom);
-    });
-    const bool firstRead = readRowsFrom(text.substr(0, split), layout.bodyStart, layout.bodyLine, layout, rows, problem,
-                                        firstHalfRows + secondHalfRoom);
-    helper.join();
+    bool firstRead = false, secondRead = false;
+    runBeside(
+        [&] {
+            firstRead = readRowsFrom(text.substr(0, split), layout.bodyStart, layout.bodyLine, layout, rows, problem,
+                                     firstHalfRows + secondHalfRoom);
+        },
+        [&] { secondRead = readRowsFrom(text, split, 0, layout, secondHalf, secondProblem, secondHalfRoom); });
     if (!firstRead) return std::nullopt;
     if (!secondRead || rows.size() + secondHalf.size() >= std::numeric_limits<uint32_t>::max()) {
         const uint64_t splitLine = layout.bodyLine + firstHalfRows;

@@ -232,9 +232,10 @@ TEST(CrossMatchTest, AtAnotherEpochPairsAreThoseOfEveryCarriedStar) {
             }
             sortMatches(expected);
             SCOPED_TRACE(testing::Message() << "target " << i);
-            if (i < beside.size())
+            if (i < beside.size()) {
                 EXPECT_TRUE(std::any_of(expected.entries.begin(), expected.entries.end(),
                                         [&](const Match& m) { return m.record == beside[i]; }));
+            }
             for (const Match& m : expected.entries) {
                 ASSERT_LT(at, all.size());
                 EXPECT_EQ(all[at].target, i);
