@@ -35,7 +35,7 @@ constexpr OptionSpec kOptions[] = {
     {L"--ra", "NAME", kXmatch},
     {L"--dec", "NAME", kXmatch},
     {L"--epoch", "YEAR", kXmatch | kChart},
-    {L"--output", "FILE", kChart},
+    {L"--output", "FILE", commandBit(Command::Id) | kXmatch | kChart},
     {L"--labels", "number N", kChart},
     {L"--dark", nullptr, kChart},
     {L"--supplement", nullptr, kTableCommands},

@@ -41,6 +41,13 @@ int endResults(TableWriter& writer, std::FILE* err) {
     return kExitWriteFailed;
 }
 
+int endResultsInFile(TableWriter& writer, OutputFile& file, const std::string& name, std::FILE* err) {
+    if (finishTable(writer) && commitOutputFile(file)) return kExitResults;
+    discardOutputFile(file);
+    writeText(err, "malvoran-cli: cannot write the results to " + name + "\n");
+    return kExitWriteFailed;
+}
+
 const CatalogueCredit& creditOfCatalogue(const CliRequest& request) {
     if (optionValue(request, L"--catalog") != nullptr) return kTycho2Credit;
     return catalogueCredit(kEmbeddedCatalogue.origin);

@@ -30,6 +30,10 @@ int fieldRefused(std::FILE* err, QueryField field);
 // on err and kExitWriteFailed.
 int endResults(TableWriter& writer, std::FILE* err);
 
+// The same for a table written into a file of --output's, put in place once whole; when any
+// write failed the file is dropped and its name keeps what stood under it.
+int endResultsInFile(TableWriter& writer, OutputFile& file, const std::string& name, std::FILE* err);
+
 // The embedded catalogue, or the blob in the named file after a check of every record;
 // nothing, with the reason on err, when it cannot serve.
 std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err);

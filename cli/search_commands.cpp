@@ -120,12 +120,12 @@ struct BatchLine {
     std::string_view text;
 };
 
-// The lines of the text, without their line ends; lines that are empty or hold only blanks
-// are no queries.
-std::vector<BatchLine> batchLines(std::string_view text) {
+// The lines of the text, without their line ends, numbered on from linesBefore; lines that are
+// empty or hold only blanks are no queries.
+std::vector<BatchLine> batchLines(std::string_view text, uint64_t linesBefore = 0) {
     std::vector<BatchLine> lines;
     reserveWithLargePages(lines, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    uint64_t number = 0;
+    uint64_t number = linesBefore;
     while (!text.empty()) {
         ++number;
         const size_t end = text.find('\n');
@@ -197,68 +197,88 @@ void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, co
     }
 }
 
-int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliArgument& batchFile) {
-    std::string reason;
-    const std::optional<TableFormat> format = requestedFormat(request, reason);
-    if (!format) return usageError(streams.err, reason);
-    const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
-    if (!input) return inputError(streams.err, reason);
+// A batch is checked, then answered and written, this many lines at a time, so that memory holds
+// one part's queries and rows whatever the length of the list.
+constexpr uint64_t kLinesPerPart = 500'000;
 
-    // Every line is read and checked before the catalogue is searched; a long batch in two
-    // halves at once, and the first line refused in either is the one reported.
-    const std::vector<BatchLine> lines = batchLines(withoutByteOrderMark(input->bytes()));
+// Where each part of the batch starts: the text's start, then after every kLinesPerPart-th line
+// end.
+std::vector<size_t> batchPartStarts(std::string_view text) {
+    std::vector<size_t> starts{0};
+    uint64_t lineEnds = 0;
+    size_t partStart = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        if (++lineEnds % kLinesPerPart != 0 || at + 1 == text.size()) continue;
+        partStart = at + 1;
+        starts.push_back(partStart);
+    }
+    return starts;
+}
+
+// One part of a batch: its lines and their queries, checked.
+struct BatchPart {
+    std::vector<BatchLine> lines;
     std::vector<IdQuery> queries;
+    bool asciiOnly = true;  // every line is ASCII
+};
+
+// The lines of a part read and checked (a long part in two halves at once, the first line
+// refused in either being the one reported), or nothing after the first refused on err.
+std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t linesBefore, TableFormat format,
+                                        const std::string& name, std::FILE* err) {
+    BatchPart part;
+    part.lines = batchLines(partText, linesBefore);
+    const std::vector<BatchLine>& lines = part.lines;
+    std::vector<IdQuery>& queries = part.queries;
     reserveWithLargePages(queries, lines.size());
     queries.resize(lines.size());
     const bool twoThreads = twoThreadsFor(lines.size());
     const size_t half = twoThreads ? lines.size() / 2 : lines.size();
     bool secondAsciiOnly = true;
     std::optional<RefusedLine> secondRefused;
-    OutputColumn queryColumn;
-    queryColumn.name = "Query";
-    queryColumn.ucd = "meta.id";
-    queryColumn.description = "The identifier as given";
     std::optional<RefusedLine> refused;
-    auto readFirstHalf = [&] { refused = readQueries(lines, 0, half, *format, queries, queryColumn.asciiOnly); };
+    auto readFirstHalf = [&] { refused = readQueries(lines, 0, half, format, queries, part.asciiOnly); };
     if (twoThreads) {
         runBeside(readFirstHalf, [&] {
-            secondRefused = readQueries(lines, half, lines.size(), *format, queries, secondAsciiOnly);
+            secondRefused = readQueries(lines, half, lines.size(), format, queries, secondAsciiOnly);
         });
     } else {
         readFirstHalf();
     }
     if (!refused) refused = std::move(secondRefused);
     if (refused) {
-        writeText(streams.err,
-                  escapedForMessage(input->name + ":" + std::to_string(lines[refused->at].number) + ": " + refused->why) +
-                      "\n");
-        return kExitBadInput;
+        writeText(err, escapedForMessage(name + ":" + std::to_string(lines[refused->at].number) + ": " + refused->why) +
+                           "\n");
+        return std::nullopt;
     }
-    queryColumn.asciiOnly = queryColumn.asciiOnly && secondAsciiOnly;
+    part.asciiOnly = part.asciiOnly && secondAsciiOnly;
+    return part;
+}
 
-    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
-    if (!catalog) return kExitNoCatalog;
-    bool supplementRefused = false;
-    const std::optional<Supplement> supplement =
-        requestedSupplement(hasOption(request, L"--supplement"), streams.err, supplementRefused);
-    if (supplementRefused) return kExitNoCatalog;
-    const std::vector<IdentifierHit> mainHits = findByIdentifiers(*catalog, queries);
+// What a part is answered from, and how.
+struct BatchSources {
+    const Catalog& catalog;
+    const std::optional<Supplement>& supplement;
+    bool noteSupplementOnly;  // name on err the identifiers only the supplement carries
+    bool keepUnmatched;
+    TableFormat format;
+};
+
+// The rows of one part: its queries answered, then written in their order.
+void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSources& sources, std::FILE* err) {
+    const std::vector<BatchLine>& lines = part.lines;
+    const std::vector<IdQuery>& queries = part.queries;
+    const std::optional<Supplement>& supplement = sources.supplement;
+    const bool keepUnmatched = sources.keepUnmatched;
+    const std::vector<IdentifierHit> mainHits = findByIdentifiers(sources.catalog, queries);
     const std::vector<SourcedHit> hits = joinBatchAnswers(
         mainHits, supplement ? findByIdentifiers(supplement->stars, queries) : std::vector<IdentifierHit>{});
-    if (!supplement && optionValue(request, L"--catalog") == nullptr) noteSupplementOnly(queries, mainHits, streams.err);
-
-    std::vector<OutputColumn> columns = tableColumns(supplement);
-    columns.insert(columns.begin(), queryColumn);
-    const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
-    TableWriter writer =
-        startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
-                   describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
-                                            (keepUnmatched ? "; identifiers no star carries have empty star columns"
-                                                           : "")));
-    if (!twoThreads) {
+    if (sources.noteSupplementOnly) noteSupplementOnly(queries, mainHits, err);
+    if (!twoThreadsFor(lines.size())) {
         writeBatchRows(writer, lines, hits, supplement, 0, 0, queries.size(), keepUnmatched);
-        return endResults(writer, streams.err);
+        return;
     }
+    const size_t half = lines.size() / 2;
     // The second half's rows are made in memory while the first half's are written.
     const size_t secondHits = static_cast<size_t>(
         std::partition_point(hits.begin(), hits.end(), [&](const SourcedHit& h) { return h.hit.query < half; }) -
@@ -267,7 +287,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     // Room for the half's rows at once (a row of a star is some 80 bytes, 160 in votable), so
     // that the text is not copied again as it grows.
     const size_t halfRows = (hits.size() - secondHits) + (keepUnmatched ? queries.size() - half : 0);
-    secondHalf.pending.reserve(halfRows * (*format == TableFormat::Votable ? 192 : 112));
+    secondHalf.pending.reserve(halfRows * (sources.format == TableFormat::Votable ? 192 : 112));
     preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
     runBeside([&] { writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched); },
               [&] {
@@ -275,7 +295,68 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
                                  keepUnmatched);
               });
     writeCollected(writer, secondHalf);
-    return endResults(writer, streams.err);
+}
+
+int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliArgument& batchFile) {
+    std::string reason;
+    const std::optional<TableFormat> format = requestedFormat(request, reason);
+    if (!format) return usageError(streams.err, reason);
+    const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
+    if (!input) return inputError(streams.err, reason);
+    const std::string_view text = withoutByteOrderMark(input->bytes());
+
+    // Every line is checked, a part at a time, before the catalogue is searched; the first
+    // part is kept for the answers, so a batch of one part is read once.
+    const std::vector<size_t> starts = batchPartStarts(text);
+    const auto partText = [&](size_t k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+        return text.substr(starts[k], end - starts[k]);
+    };
+    std::optional<BatchPart> firstPart;
+    bool asciiOnly = true;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        std::optional<BatchPart> part = checkBatchPart(partText(k), k * kLinesPerPart, *format, input->name, streams.err);
+        if (!part) return kExitBadInput;
+        asciiOnly = asciiOnly && part->asciiOnly;
+        if (k == 0) firstPart = std::move(part);
+    }
+    OutputColumn queryColumn;
+    queryColumn.name = "Query";
+    queryColumn.ucd = "meta.id";
+    queryColumn.description = "The identifier as given";
+    queryColumn.asciiOnly = asciiOnly;
+
+    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
+    if (!catalog) return kExitNoCatalog;
+    bool supplementRefused = false;
+    const std::optional<Supplement> supplement =
+        requestedSupplement(hasOption(request, L"--supplement"), streams.err, supplementRefused);
+    if (supplementRefused) return kExitNoCatalog;
+
+    std::vector<OutputColumn> columns = tableColumns(supplement);
+    columns.insert(columns.begin(), queryColumn);
+    const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
+    const CliArgument* output = optionValue(request, L"--output");
+    std::optional<OutputFile> file;
+    if (output != nullptr && !(file = openOutputFile(output->path, NonRegularName::WriteInto, reason))) {
+        writeText(streams.err, "malvoran-cli: cannot create " + toUtf8(output->text) + "\n");
+        return kExitWriteFailed;
+    }
+    TableWriter writer =
+        startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
+                   describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
+                                            (keepUnmatched ? "; identifiers no star carries have empty star columns"
+                                                           : "")));
+    if (file) writer.file = &*file;
+    const BatchSources sources{*catalog, supplement,
+                               !supplement && optionValue(request, L"--catalog") == nullptr, keepUnmatched, *format};
+    for (size_t k = 0; k < starts.size(); ++k) {
+        // Checked before, so read again without a refusal.
+        std::optional<BatchPart> part =
+            k == 0 ? std::move(firstPart) : checkBatchPart(partText(k), k * kLinesPerPart, *format, input->name, streams.err);
+        if (part) answerBatchPart(writer, *part, sources, streams.err);
+    }
+    return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
 }
 
 }  // namespace
@@ -294,6 +375,7 @@ int runIdCommand(const CliRequest& request, const CliStreams& streams) {
         return runIdBatch(request, streams, *batch);
     }
     if (hasOption(request, L"--keep-unmatched")) return usageError(streams.err, "--keep-unmatched needs --batch FILE");
+    if (hasOption(request, L"--output")) return usageError(streams.err, "--output needs --batch FILE");
     if (values.size() != 1) return usageError(streams.err, "id takes one TEXT (quote it)");
     return runOneQuery(request, streams, SearchMode::Identifier, QueryTexts{{}, {}, {}, values[0]->text});
 }

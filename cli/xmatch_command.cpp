@@ -1,5 +1,5 @@
-// The xmatch command: a table of targets read and checked whole, matched against the
-// catalogue in one go, and written with each target's own columns before its star's.
+// The xmatch command: a table of targets read and checked whole, then matched against the
+// catalogue and written a part at a time, each target's own columns before its star's.
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -97,24 +97,68 @@ int lineProblem(std::FILE* err, const std::string& file, uint64_t line, const st
     return kExitBadInput;
 }
 
-// Step two, the table of targets read and checked whole, or nothing after its first problem on
-// err: a problem of the columns as a usage error, one of a line as "FILE:LINE: ...".
-std::optional<TargetTable> readTargets(std::string_view text, const XmatchOptions& o, const std::string& file,
-                                       std::FILE* err) {
-    TableProblem problem;
-    std::optional<TargetTable> table = readTargetTable(text, o.raName, o.decName, problem);
-    if (table) return table;
-    if (problem.line != 0) {
-        lineProblem(err, file, problem.line, problem.column, problem.reason);
-        return std::nullopt;
-    }
+// A problem of the table's header or columns on err, as a usage error that shows the header.
+void headerProblem(std::FILE* err, std::string_view text, const std::string& file, const TableProblem& problem) {
     const std::string header(shownHeaderLine(text));
     std::string message = file + ": ";
     if (!problem.column.empty()) message += "column " + problem.column + ": ";
     if (!header.empty()) message += problem.reason + "; the header is: " + header;
     else message += problem.reason;
     usageError(err, escapedForMessage(message));
+}
+
+// Step two, the layout of the table of targets, or nothing after its first problem on err: a
+// problem of the columns as a usage error, one of a line as "FILE:LINE: ...".
+std::optional<TableLayout> readLayout(std::string_view text, const XmatchOptions& o, const std::string& file,
+                                      std::FILE* err) {
+    TableProblem problem;
+    std::optional<TableLayout> layout = readTableLayout(text, o.raName, o.decName, problem);
+    if (layout) return layout;
+    if (problem.line != 0) lineProblem(err, file, problem.line, problem.column, problem.reason);
+    else headerProblem(err, text, file, problem);
     return std::nullopt;
+}
+
+// The targets are matched and written a part at a time, so that memory holds one part's
+// targets, pairs and rows whatever the length of the list.
+constexpr size_t kTargetsPerPart = 1'000'000;
+
+// Where a part of the rows starts in the text, and on which line.
+struct PartStart {
+    size_t at;
+    uint64_t line;
+};
+
+// The parts of the table's rows, each from its start to the next one's (the last to the
+// text's end), and the number of rows in all. The first part's rows are kept from the check,
+// so a list of one part is read once.
+struct TablePlan {
+    std::vector<PartStart> parts;
+    uint64_t rowCount = 0;
+    TargetRows firstRows;
+};
+
+// Step two and a half, every row read and checked, none kept: the plan of the parts, or
+// nothing after the first problem of a line on err.
+std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout& layout, const std::string& file,
+                                       std::FILE* err) {
+    TablePlan plan;
+    TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
+    for (;;) {
+        const PartStart start{scan.at, scan.line};
+        TableProblem problem;
+        const std::optional<TargetRows> rows = readTargetRowsPart(text, layout, scan, kTargetsPerPart, problem);
+        if (!rows) {
+            lineProblem(err, file, problem.line, problem.column, problem.reason);
+            return std::nullopt;
+        }
+        const size_t count = rows->size();
+        if (count == 0) return plan;
+        if (plan.parts.empty()) plan.firstRows = std::move(*rows);
+        plan.parts.push_back(start);
+        plan.rowCount += count;
+        if (count < kTargetsPerPart) return plan;
+    }
 }
 
 // A carriage return not followed by a line feed, which the reader keeps inside a value.
@@ -172,10 +216,16 @@ bool valuesFitFormat(const TableLayout& layout, std::string_view text, TableForm
     return true;
 }
 
+// The end of part k of the plan: the next part's start, or the text's end.
+size_t partEndOf(const TablePlan& plan, size_t k, std::string_view text) {
+    return k + 1 < plan.parts.size() ? plan.parts[k + 1].at : text.size();
+}
+
 // The target's own columns as the output declares them, after the fitness scan of their names
-// and values; nothing after the first problem on err.
+// and values (a part at a time); nothing after the first problem on err.
 std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout, std::string_view text,
-                                                       TableFormat format, const std::string& file, std::FILE* err) {
+                                                       const TablePlan& plan, TableFormat format,
+                                                       const std::string& file, std::FILE* err) {
     std::vector<OutputColumn> columns(layout.names.size());
     for (size_t c = 0; c < columns.size(); ++c) {
         columns[c].name = layout.names[c];
@@ -186,7 +236,13 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout
             return std::nullopt;
         }
     }
-    if (!valuesFitFormat(layout, text, format, columns, file, err)) return std::nullopt;
+    for (size_t k = 0; k < plan.parts.size(); ++k) {
+        TableLayout part = layout;
+        part.bodyStart = plan.parts[k].at;
+        part.bodyLine = plan.parts[k].line;
+        const size_t end = partEndOf(plan, k, text);
+        if (!valuesFitFormat(part, text.substr(0, end), format, columns, file, err)) return std::nullopt;
+    }
     return columns;
 }
 
@@ -272,6 +328,7 @@ struct RowSource {
     const XmatchOptions& o;
     const JoinedCrossMatch* joined = nullptr;  // set with --supplement: whose each pair is
     const Supplement* supplement = nullptr;
+    uint64_t rowsBefore = 0, rowsInAll = 0;   // the part's place in the whole list, for the bar
 };
 
 // The place in the pair order of the first pair of a target at or after `target`.
@@ -339,7 +396,12 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
             }
             writeRow(writer, row);
         }
-        if (bar != nullptr && t % 4096 == 0) showProgress(*bar, "writing", t - first, end - first);
+        if (bar != nullptr && t % 4096 == 0) {
+            // The second half of the part's share of the bar, whatever share of its rows this writer has.
+            const uint64_t halfShare = targets.size() / 2;
+            showProgress(*bar, "writing", source.rowsBefore + halfShare + (t - first) * halfShare / (end - first),
+                         source.rowsInAll);
+        }
     }
 }
 
@@ -365,6 +427,57 @@ void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar
     writeCollected(writer, secondHalf);
 }
 
+// What a part is matched against, and how.
+struct MatchSources {
+    const Catalog& catalog;
+    const Supplement* supplement;  // with --supplement
+    const XmatchOptions& o;
+};
+
+// The rows of a part after the first, read again: they were checked before, so without a problem.
+std::optional<TargetRows> readPartAgain(std::string_view partText, TableLayout layout, PartStart part) {
+    layout.bodyStart = part.at;
+    layout.bodyLine = part.line;
+    TableProblem problem;
+    return readTargetRows(partText, layout, problem);
+}
+
+// Step five and six for one part of the rows, ending at partEnd: its targets matched and
+// written, then dropped.
+void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::string_view text,
+                       const TableLayout& layout, std::optional<TargetRows> rows, size_t partEnd, uint64_t rowsBefore,
+                       uint64_t rowsInAll, ProgressBar& bar) {
+    if (!rows) return;
+    const std::string_view partText = text.substr(0, partEnd);
+    const XmatchOptions& o = sources.o;
+    const uint64_t partRows = rows->size();
+    CrossMatchResult matched =
+        crossMatch(sources.catalog, rows->raDeg, rows->decDeg, o.settings, [&](uint64_t done, uint64_t total) {
+            // A part's matching fills the first half of its share of the bar, its writing the second.
+            showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total / 2), rowsInAll);
+        });
+    std::optional<JoinedCrossMatch> joined;
+    if (sources.supplement != nullptr) {
+        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
+        joined = joinCrossMatches(std::move(matched),
+                                  crossMatch(sources.supplement->stars, rows->raDeg, rows->decDeg, o.settings),
+                                  o.settings.everyStar);
+    }
+    const TargetTable table{layout, std::move(*rows)};
+    writeAllRows(writer,
+                 RowSource{table, partText, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
+                           sources.supplement, rowsBefore, rowsInAll},
+                 bar);
+}
+
+// The file --output names, opened, or nothing after the reason on err.
+std::optional<OutputFile> openResultsFile(const CliArgument& output, std::FILE* err) {
+    std::string reason;
+    std::optional<OutputFile> file = openOutputFile(output.path, NonRegularName::WriteInto, reason);
+    if (!file) writeText(err, "malvoran-cli: cannot create " + toUtf8(output.text) + "\n");
+    return file;
+}
+
 }  // namespace
 
 int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
@@ -380,14 +493,16 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const std::string_view text = withoutByteOrderMark(input->bytes());
 
     // Everything is read and checked before anything is written.
-    const std::optional<TargetTable> table = readTargets(text, o, input->name, streams.err);
-    if (!table) return kExitBadInput;
+    const std::optional<TableLayout> layout = readLayout(text, o, input->name, streams.err);
+    if (!layout) return kExitBadInput;
+    std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->name, streams.err);
+    if (!plan) return kExitBadInput;
     const std::optional<std::vector<OutputColumn>> ownColumns =
-        targetColumns(table->layout, text, o.format, input->name, streams.err);
+        targetColumns(*layout, text, *plan, o.format, input->name, streams.err);
     if (!ownColumns) return kExitBadInput;
     const std::string epochSystem = epochSystemOf(o);
     std::vector<OutputColumn> columns = outputColumns(*ownColumns, o, epochSystem);
-    if (!namesUnique(columns, ownColumns->size(), o.format, table->layout.headerLine, input->name, streams.err))
+    if (!namesUnique(columns, ownColumns->size(), o.format, layout->headerLine, input->name, streams.err))
         return kExitBadInput;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
@@ -396,25 +511,24 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const std::optional<Supplement> supplement = requestedSupplement(o.supplement, streams.err, refused);
     if (refused) return kExitNoCatalog;
 
-    const TargetRows& targets = table->rows;
-    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && targets.size() >= kProgressBarTargets);
-    CrossMatchResult matched =
-        crossMatch(*catalog, targets.raDeg, targets.decDeg, o.settings,
-                   [&](uint64_t done, uint64_t total) { showProgress(bar, "matching", done, total); });
-    std::optional<JoinedCrossMatch> joined;
-    if (supplement) {
-        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
-        joined = joinCrossMatches(std::move(matched),
-                                  crossMatch(supplement->stars, targets.raDeg, targets.decDeg, o.settings),
-                                  o.settings.everyStar);
-    }
+    const CliArgument* output = optionValue(request, L"--output");
+    std::optional<OutputFile> file;
+    if (output != nullptr && !(file = openResultsFile(*output, streams.err))) return kExitWriteFailed;
 
+    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && plan->rowCount >= kProgressBarTargets);
     TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns),
                                     describeXmatch(o, epochSystem, creditOfCatalogue(request)));
-    writeAllRows(writer,
-                 RowSource{*table, text, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
-                           supplement ? &*supplement : nullptr},
-                 bar);
+    if (file) writer.file = &*file;
+    const MatchSources sources{*catalog, supplement ? &*supplement : nullptr, o};
+    uint64_t rowsBefore = 0;
+    for (size_t k = 0; k < plan->parts.size(); ++k) {
+        const size_t partEnd = partEndOf(*plan, k, text);
+        const uint64_t partRows = k + 1 < plan->parts.size() ? kTargetsPerPart : plan->rowCount - rowsBefore;
+        std::optional<TargetRows> rows =
+            k == 0 ? std::move(plan->firstRows) : readPartAgain(text.substr(0, partEnd), *layout, plan->parts[k]);
+        matchAndWritePart(writer, sources, text, *layout, std::move(rows), partEnd, rowsBefore, plan->rowCount, bar);
+        rowsBefore += partRows;
+    }
     endProgress(bar);
-    return endResults(writer, streams.err);
+    return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
 }

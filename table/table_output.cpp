@@ -13,11 +13,16 @@ constexpr size_t kChunkBytes = 1 << 16;
 // U+0085, U+2028 and U+2029, which Python's line splitting (and so astropy's) takes for line ends.
 bool isLineSeparator(char32_t c) { return c == 0x85 || c == 0x2028 || c == 0x2029; }
 
+// The bytes into the writer's file, or its stream.
+void writeBytes(TableWriter& table, std::string_view bytes) {
+    if (table.failed || bytes.empty()) return;
+    if (table.file != nullptr) table.failed = !writeOutputBytes(*table.file, bytes);
+    else if (std::fwrite(bytes.data(), 1, bytes.size(), table.out) != bytes.size()) table.failed = true;
+}
+
 void flushPending(TableWriter& table) {
-    if (table.out == nullptr) return;  // a writer that collects its rows keeps them
-    if (!table.failed && !table.pending.empty() &&
-        std::fwrite(table.pending.data(), 1, table.pending.size(), table.out) != table.pending.size())
-        table.failed = true;
+    if (table.out == nullptr && table.file == nullptr) return;  // a writer that collects its rows keeps them
+    writeBytes(table, table.pending);
     table.pending.clear();
 }
 
@@ -347,7 +352,7 @@ bool finishTable(TableWriter& table) {
         endLine(table);
     }
     flushPending(table);
-    if (std::fflush(table.out) != 0) table.failed = true;
+    if (table.out != nullptr && std::fflush(table.out) != 0) table.failed = true;
     return !table.failed;
 }
 
@@ -357,7 +362,5 @@ TableWriter collectingWriter(const TableWriter& like) {
 
 void writeCollected(TableWriter& table, const TableWriter& collected) {
     flushPending(table);
-    const std::string& text = collected.pending;
-    if (!table.failed && !text.empty() && std::fwrite(text.data(), 1, text.size(), table.out) != text.size())
-        table.failed = true;
+    writeBytes(table, collected.pending);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/output_file.h"
 #include "present/catalogue_credit.h"
 #include "present/result_columns.h"
 
@@ -59,6 +60,7 @@ struct TableWriter {
     std::vector<OutputColumn> columns;
     std::string pending;  // text not yet written
     bool failed = false;  // a write has failed
+    OutputFile* file = nullptr;  // when set, the text goes into it rather than into out
 };
 
 // Whether a text value can stand in a table of the format as it is: tsv has no room for a tab
@@ -87,5 +89,6 @@ TableWriter collectingWriter(const TableWriter& like);
 // Writes the rows the collecting writer kept, after the table's own.
 void writeCollected(TableWriter& table, const TableWriter& collected);
 
-// Ends the table and writes what is left. False when any write failed.
+// Ends the table and writes what is left (a file of the writer's is left to the caller to
+// commit). False when any write failed.
 bool finishTable(TableWriter& table);

@@ -3,6 +3,7 @@
 #include "table/table_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <thread>
 
@@ -282,11 +283,14 @@ namespace {
 constexpr size_t kBytesForTwoReaders = 1 << 20;
 
 // Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
-// `rows`. False with the first problem. `room` rows are reserved at once, so the lists never
-// move while they grow.
+// `rows`, at most maxRows of them. False with the first problem. `room` rows are reserved at
+// once, so the lists never move while they grow. `stopped`, when given, is left where the rows
+// read end.
 bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
-                  TableProblem& problem, size_t room) {
+                  TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr) {
     TableScan scan = scanOfLayout(layout, text, from, line);
+    if (stopped != nullptr) *stopped = scan;
+    TableScan& at = stopped != nullptr ? *stopped : scan;
     reserveWithLargePages(rows.rowStart, room);
     reserveWithLargePages(rows.raDeg, room);
     reserveWithLargePages(rows.decDeg, room);
@@ -296,9 +300,9 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
     std::string reason;
     std::vector<std::string> unquoted;
     std::vector<std::string_view> values;
-    for (;;) {
-        const size_t start = scan.at;
-        const RecordStatus status = readTableRecord(scan, fields, line);
+    for (size_t count = 0; count < maxRows; ++count) {
+        const size_t start = at.at;
+        const RecordStatus status = readTableRecord(at, fields, line);
         if (status == RecordStatus::End) return true;
         if (status != RecordStatus::Read) {
             problem = TableProblem{line, columnName(names, fields.size()), std::string(problemOf(status))};
@@ -344,6 +348,7 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
         rows.raDeg.push_back(*ra);
         rows.decDeg.push_back(*dec);
     }
+    return true;
 }
 
 size_t lineEndsIn(std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')); }
@@ -499,6 +504,14 @@ std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayou
     // one: the lists never move while they grow.
     TargetRows rows;
     if (!readRowsFrom(text, layout.bodyStart, layout.bodyLine, layout, rows, problem, lineEndsIn(body) + 1))
+        return std::nullopt;
+    return rows;
+}
+
+std::optional<TargetRows> readTargetRowsPart(std::string_view text, const TableLayout& layout, TableScan& scan,
+                                             size_t maxRows, TableProblem& problem) {
+    TargetRows rows;
+    if (!readRowsFrom(text, scan.at, scan.line, layout, rows, problem, std::min(maxRows, size_t{1} << 20), maxRows, &scan))
         return std::nullopt;
     return rows;
 }

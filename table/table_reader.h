@@ -120,6 +120,12 @@ std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<
 // first value is one, and the other kind nowhere in that column. The rows, or the first problem.
 std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayout& layout, TableProblem& problem);
 
+// The same for a part of the rows: at most maxRows of them from scan's place (a record's start,
+// the body's at first), scan left after the last one read, at the text's end once the result
+// holds fewer than maxRows. rowStart counts from the start of text, as with the whole table.
+std::optional<TargetRows> readTargetRowsPart(std::string_view text, const TableLayout& layout, TableScan& scan,
+                                             size_t maxRows, TableProblem& problem);
+
 // The layout, then the rows: the whole table, or the first problem.
 std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
                                            std::optional<std::string_view> decName, TableProblem& problem);

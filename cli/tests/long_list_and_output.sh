@@ -1,0 +1,79 @@
+#!/bin/sh
+# A list longer than one part of the matching (1,000,000 targets) gives the rows its short
+# list gives, repeated, across the part's end; a bad line past that end still leaves nothing
+# written, told at its own line. --output FILE holds what standard output would, and is left
+# as it was when the run fails.
+#   long_list_and_output.sh MALVORAN_CLI INPUT_DIR WORK_FOLDER
+program=$1
+input=$2
+work=$3
+mkdir -p "$work" && cd "$work" || exit 1
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The six targets of targets.csv (a quoted comma, doubled quotes, an empty value), over and over:
+# 166,667 times is 1,000,002 rows, the last two in a second part.
+repeats=166667
+sed 1d "$input/targets.csv" >six.csv
+{ head -n 1 "$input/targets.csv"; awk -v n=$repeats '{ line[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print line[k] }' six.csv; } >long.csv
+for args in "--keep-unmatched" "--all --radius 600"; do
+    # shellcheck disable=SC2086
+    "$program" xmatch $args "$input/targets.csv" >short.tsv 2>/dev/null || fail "xmatch $args targets.csv"
+    head -n 1 short.tsv >expected.tsv
+    sed 1d short.tsv >short_rows.tsv
+    awk -v n=$repeats '{ row[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print row[k] }' short_rows.tsv >>expected.tsv
+    # shellcheck disable=SC2086
+    "$program" xmatch $args long.csv >long.tsv 2>stderr || fail "xmatch $args long.csv: $(head -c 300 stderr)"
+    cmp -s long.tsv expected.tsv || fail "xmatch $args long.csv: the rows differ from the short list's repeated"
+done
+
+# A bad Dec on line 1,000,004, in the second part (whose first row stands on line 1,000,002).
+cp long.csv long_bad.csv
+printf 'late,11,-91,\n' >>long_bad.csv
+"$program" xmatch long_bad.csv >stdout 2>stderr
+status=$?
+[ "$status" = 2 ] || fail "a bad line past the first part: exit $status"
+[ -s stdout ] && fail "a bad line past the first part: something was written"
+grep -qF "long_bad.csv:1000004: column Dec: Dec -91 lies outside" stderr || fail "a bad line past the first part: $(head -c 300 stderr)"
+
+# id --batch past two parts (500,000 lines each): the short batch's rows repeated, and a bad
+# line in the third part told at its line with nothing written.
+printf 'HIP 1007\nTYC 9349-1071-1\n\nTYC 1-1-1\n' >four.txt
+"$program" id --batch four.txt --keep-unmatched >short_ids.tsv 2>/dev/null || fail "id --batch four.txt"
+head -n 1 short_ids.tsv >expected_ids.tsv
+sed 1d short_ids.tsv >short_id_rows.tsv
+awk -v n=250001 '{ row[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print row[k] }' short_id_rows.tsv >>expected_ids.tsv
+awk -v n=250001 '{ line[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print line[k] }' four.txt >long_ids.txt
+"$program" id --batch long_ids.txt --keep-unmatched >long_ids.tsv 2>stderr || fail "id --batch long_ids.txt: $(head -c 300 stderr)"
+cmp -s long_ids.tsv expected_ids.tsv || fail "id --batch long_ids.txt: the rows differ from the short batch's repeated"
+printf 'not an identifier\n' >>long_ids.txt
+"$program" id --batch long_ids.txt >stdout 2>stderr
+status=$?
+{ [ "$status" = 2 ] && [ ! -s stdout ] && grep -qF "long_ids.txt:1000005: " stderr; } ||
+    fail "id --batch with a bad line past the first part: exit $status, $(head -c 300 stderr)"
+
+# --output: the same bytes as standard output, for xmatch and id --batch; a failed run leaves
+# the file's old bytes and no temporary file; a folder that does not exist cannot take it.
+"$program" xmatch --format ecsv "$input/targets.csv" >expected.ecsv 2>/dev/null
+"$program" xmatch --format ecsv --output out.ecsv "$input/targets.csv" >stdout 2>stderr || fail "xmatch --output: $(cat stderr)"
+cmp -s out.ecsv expected.ecsv || fail "xmatch --output: the file differs from standard output"
+[ -s stdout ] && fail "xmatch --output: something went to standard output"
+printf 'HIP 1007\nTYC 9349-1071-1\n' >ids.txt
+"$program" id --batch ids.txt --format csv >expected.csv 2>/dev/null
+"$program" id --batch ids.txt --format csv --output out.csv >stdout 2>stderr || fail "id --batch --output: $(cat stderr)"
+cmp -s out.csv expected.csv || fail "id --batch --output: the file differs from standard output"
+printf 'old\n' >kept.tsv
+"$program" xmatch --output kept.tsv long_bad.csv >/dev/null 2>&1
+[ "$(cat kept.tsv)" = old ] || fail "xmatch --output of a bad list: the old file was changed"
+ls kept.tsv.* >/dev/null 2>&1 && fail "xmatch --output of a bad list: a temporary file was left"
+"$program" xmatch --output no_such_folder/out.tsv "$input/targets.csv" >/dev/null 2>stderr
+status=$?
+{ [ "$status" = 1 ] && grep -qF "cannot create no_such_folder/out.tsv" stderr; } || fail "--output into a missing folder: exit $status, $(cat stderr)"
+"$program" id "HIP 1007" --output out.tsv >/dev/null 2>stderr
+[ $? = 2 ] && grep -qF -- "--output needs --batch FILE" stderr || fail "id --output without --batch: $(cat stderr)"
+
+echo "$failures failures"
+[ "$failures" = 0 ]
