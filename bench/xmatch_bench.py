@@ -217,12 +217,12 @@ def main():
     beyond = x_peak - blob_mb - input_mb
     ratios = {name: run[0] / x_seconds for name, run in runs.items() if name != "malvoran-cli xmatch"}
     cpu_ratios = {name: run[2] / x_cpu for name, run in runs.items() if name != "malvoran-cli xmatch"}
-    print(f"\nastropy / xmatch: {ratios['astropy match_to_catalog_sky']:.1f}x wall (target at least 10x), "
+    print(f"\nastropy / xmatch: {ratios['astropy match_to_catalog_sky']:.1f}x wall (target at least 30x), "
           f"{cpu_ratios['astropy match_to_catalog_sky']:.1f}x processor time")
-    print(f"STILTS / xmatch:  {ratios['STILTS tmatch2']:.1f}x wall (target at least 20x), "
+    print(f"STILTS / xmatch:  {ratios['STILTS tmatch2']:.1f}x wall (target at least 50x), "
           f"{cpu_ratios['STILTS tmatch2']:.1f}x processor time")
     print(f"xmatch peak beyond the catalogue and the input text: at most {beyond:.1f} MB (target at most 200 MB; "
-          f"peak RSS less the sizes of both mapped files)")
+          f"peak RSS less the sizes of the catalogue and of the input)")
 
     # id --batch: 100,000 identifiers (Tycho and Hipparcos, from the catalogue) against one
     # lookup, the quickest of several runs of each, taken in turn.
@@ -230,7 +230,7 @@ def main():
     print(f"\nid with one identifier: {single:.3f} s; id --batch with 100,000: {batch:.3f} s; "
           f"ratio {batch / single:.2f} (target at most 3); {uptime()[uptime().find('load'):]}")
     print("\nload at end:", uptime())
-    met = (agreed and ratios["astropy match_to_catalog_sky"] >= 10 and ratios["STILTS tmatch2"] >= 20
+    met = (agreed and ratios["astropy match_to_catalog_sky"] >= 30 and ratios["STILTS tmatch2"] >= 50
            and beyond <= 200 and batch / single <= 3)
     print("targets met" if met else "TARGETS NOT MET")
     return 0 if met else 1
