@@ -102,12 +102,8 @@ int runChartCommand(const CliRequest& request, const CliStreams& streams) {
     // A file is written beside its name and moved there once whole, so a failed run leaves no
     // half chart and an older chart stays. A device or a pipe is written as it is.
     const std::string name = toUtf8(output->text);
-    std::string reason;
-    std::optional<OutputFile> file = openOutputFile(output->path, NonRegularName::WriteInto, reason);
-    if (!file) {
-        writeText(err, "malvoran-cli: cannot create " + name + " (" + reason + ")\n");
-        return kExitWriteFailed;
-    }
+    std::optional<OutputFile> file = openResultsFile(*output, err);
+    if (!file) return kExitWriteFailed;
     writeFinderChart(
         *catalog, matches, chart, [&file](std::string_view piece) { return writeOutputBytes(*file, piece); },
         withSupplement);

@@ -41,10 +41,18 @@ int endResults(TableWriter& writer, std::FILE* err) {
     return kExitWriteFailed;
 }
 
+std::optional<OutputFile> openResultsFile(const CliArgument& output, std::FILE* err) {
+    std::string reason;
+    std::optional<OutputFile> file = openOutputFile(output.path, NonRegularName::WriteInto, reason);
+    if (!file) writeText(err, "malvoran-cli: cannot create " + toUtf8(output.text) + " (" + reason + ")\n");
+    return file;
+}
+
 int endResultsInFile(TableWriter& writer, OutputFile& file, const std::string& name, std::FILE* err) {
     if (finishTable(writer) && commitOutputFile(file)) return kExitResults;
+    const std::string why = file.error.empty() ? "" : " (" + file.error + ")";
     discardOutputFile(file);
-    writeText(err, "malvoran-cli: cannot write the results to " + name + "\n");
+    writeText(err, "malvoran-cli: cannot write the results to " + name + why + "\n");
     return kExitWriteFailed;
 }
 

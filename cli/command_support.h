@@ -30,7 +30,11 @@ int fieldRefused(std::FILE* err, QueryField field);
 // on err and kExitWriteFailed.
 int endResults(TableWriter& writer, std::FILE* err);
 
-// The same for a table written into a file of --output's, put in place once whole; when any
+// The file --output names, opened under a temporary name beside it (a device or a pipe as it
+// is), or nothing after "cannot create NAME (reason)" on err.
+std::optional<OutputFile> openResultsFile(const CliArgument& output, std::FILE* err);
+
+// The same as endResults for a table written into a file of --output's, put in place once whole; when any
 // write failed the file is dropped and its name keeps what stood under it.
 int endResultsInFile(TableWriter& writer, OutputFile& file, const std::string& name, std::FILE* err);
 

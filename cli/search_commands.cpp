@@ -104,13 +104,11 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
 
 // The batch's identifiers that the main catalogue does not carry and the supplement does, each
 // noted on stderr as for one identifier.
-void noteSupplementOnly(const std::vector<IdQuery>& queries, const std::vector<IdentifierHit>& mainHits,
-                        std::FILE* err) {
-    const std::optional<Supplement> supplement = loadSupplement();
-    if (!supplement) return;
+void noteSupplementOnly(const Supplement& supplement, const std::vector<IdQuery>& queries,
+                        const std::vector<IdentifierHit>& mainHits, std::FILE* err) {
     std::vector<bool> answered(queries.size(), false);
     for (const IdentifierHit& hit : mainHits) answered[hit.query] = true;
-    for (const IdentifierHit& hit : findByIdentifiers(supplement->stars, queries))
+    for (const IdentifierHit& hit : findByIdentifiers(supplement.stars, queries))
         if (!answered[hit.query]) writeText(err, supplementOnlyNote(hit.star));
 }
 
@@ -259,7 +257,7 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
 struct BatchSources {
     const Catalog& catalog;
     const std::optional<Supplement>& supplement;
-    bool noteSupplementOnly;  // name on err the identifiers only the supplement carries
+    const std::optional<Supplement>& noteFrom;  // names on err the identifiers only it carries
     bool keepUnmatched;
     TableFormat format;
 };
@@ -273,7 +271,7 @@ void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSour
     const std::vector<IdentifierHit> mainHits = findByIdentifiers(sources.catalog, queries);
     const std::vector<SourcedHit> hits = joinBatchAnswers(
         mainHits, supplement ? findByIdentifiers(supplement->stars, queries) : std::vector<IdentifierHit>{});
-    if (sources.noteSupplementOnly) noteSupplementOnly(queries, mainHits, err);
+    if (sources.noteFrom) noteSupplementOnly(*sources.noteFrom, queries, mainHits, err);
     if (!twoThreadsFor(lines.size())) {
         writeBatchRows(writer, lines, hits, supplement, 0, 0, queries.size(), keepUnmatched);
         return;
@@ -338,18 +336,17 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
     const CliArgument* output = optionValue(request, L"--output");
     std::optional<OutputFile> file;
-    if (output != nullptr && !(file = openOutputFile(output->path, NonRegularName::WriteInto, reason))) {
-        writeText(streams.err, "malvoran-cli: cannot create " + toUtf8(output->text) + "\n");
-        return kExitWriteFailed;
-    }
+    if (output != nullptr && !(file = openResultsFile(*output, streams.err))) return kExitWriteFailed;
     TableWriter writer =
         startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
                    describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
                                             (keepUnmatched ? "; identifiers no star carries have empty star columns"
                                                            : "")));
     if (file) writer.file = &*file;
-    const BatchSources sources{*catalog, supplement,
-                               !supplement && optionValue(request, L"--catalog") == nullptr, keepUnmatched, *format};
+    // Without --supplement, the embedded supplement (loaded once) names what only it carries.
+    const std::optional<Supplement> noteFrom =
+        !supplement && optionValue(request, L"--catalog") == nullptr ? loadSupplement() : std::nullopt;
+    const BatchSources sources{*catalog, supplement, noteFrom, keepUnmatched, *format};
     for (size_t k = 0; k < starts.size(); ++k) {
         // Checked before, so read again without a refusal.
         std::optional<BatchPart> part =

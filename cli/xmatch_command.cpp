@@ -470,14 +470,6 @@ void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::st
                  bar);
 }
 
-// The file --output names, opened, or nothing after the reason on err.
-std::optional<OutputFile> openResultsFile(const CliArgument& output, std::FILE* err) {
-    std::string reason;
-    std::optional<OutputFile> file = openOutputFile(output.path, NonRegularName::WriteInto, reason);
-    if (!file) writeText(err, "malvoran-cli: cannot create " + toUtf8(output.text) + "\n");
-    return file;
-}
-
 }  // namespace
 
 int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
