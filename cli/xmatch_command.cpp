@@ -4,19 +4,16 @@
 #include <charconv>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "catalog/catalog.h"
-#include "catalog/cell_geometry.h"
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
 #include "cli/supplement_rows.h"
+#include "cli/xmatch_rows.h"
 #include "present/value_format.h"
 #include "search/cross_match.h"
-#include "search/large_pages.h"
 #include "search/proper_motion.h"
-#include "search/run_on_threads.h"
 #include "table/input_text.h"
 #include "table/message_bytes.h"
 #include "table/star_columns.h"
@@ -25,26 +22,6 @@
 #include "table/utf8.h"
 
 namespace {
-
-// The star's columns after the target's, in this order; the separation follows them, in
-// arcseconds (the cone search's column is in arcminutes), and at another epoch the star's
-// carried position, with the decimals of the catalogue's own.
-constexpr ResultColumn kStarColumns[] = {ResultColumn::Tyc, ResultColumn::Hip,  ResultColumn::Ra,
-                                         ResultColumn::Dec, ResultColumn::Bt,   ResultColumn::Vt,
-                                         ResultColumn::PmRa, ResultColumn::PmDec};
-constexpr size_t kStarCells = std::size(kStarColumns) + 1;
-constexpr int kSeparationArcsecDecimals = 4;
-constexpr int kEpochPositionDecimals = columnFacts(ResultColumn::Ra).exportDecimals;
-
-struct XmatchOptions {
-    CrossMatchSettings settings;
-    double epochYear = 2000;  // the Julian epoch the stars are carried to, with settings.atEpoch
-    bool keepUnmatched = false;
-    TableFormat format = TableFormat::Tsv;
-    bool crlf = false;
-    bool supplement = false;  // Supplement 1's stars too, and the two columns that say so
-    std::optional<std::string> raName, decName;
-};
 
 // Step one, the options of the request, or nothing after a usage error on err.
 std::optional<XmatchOptions> readXmatchOptions(const CliRequest& request, std::FILE* err) {
@@ -320,112 +297,6 @@ TableDescription describeXmatch(const XmatchOptions& o, const std::string& epoch
     return description;
 }
 
-// What the rows are made of; with the supplement, its pairs are among the matched ones.
-struct RowSource {
-    const TargetTable& table;
-    std::string_view text;
-    const CrossMatchResult& matched;
-    const XmatchOptions& o;
-    const JoinedCrossMatch* joined = nullptr;  // set with --supplement: whose each pair is
-    const Supplement* supplement = nullptr;
-    uint64_t rowsBefore = 0, rowsInAll = 0;   // the part's place in the whole list, for the bar
-};
-
-// The place in the pair order of the first pair of a target at or after `target`.
-size_t firstPairFrom(const CrossMatchResult& matched, size_t target) {
-    const auto at = std::lower_bound(matched.order.begin(), matched.order.end(), target,
-                                     [&](PairPlace place, size_t t) {
-                                         return matched.lists[place.list][place.index].target < t;
-                                     });
-    return static_cast<size_t>(at - matched.order.begin());
-}
-
-// The star's cells of a pair: its values, the separation in arcseconds and, at another epoch,
-// its carried position.
-void appendPairCells(RowCells& row, const TargetMatch& pair, const XmatchOptions& o) {
-    const StarRecord& record = pair.star;
-    for (ResultColumn column : kStarColumns) appendStarCell(row, record, column);
-    appendExportNumber(row.bytes, pair.match.separation * 60, kSeparationArcsecDecimals);
-    endCell(row);
-    if (o.settings.atEpoch) {
-        const SkyPosition at = positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, o.settings.years);
-        appendExportNumber(row.bytes, at.raDeg, kEpochPositionDecimals);
-        endCell(row);
-        appendExportNumber(row.bytes, at.decDeg, kEpochPositionDecimals);
-        endCell(row);
-    }
-}
-
-// Step five, the row writing: the rows of targets first to end, in order; each target's cells
-// read again from the text, then its star's, one row per pair (or one with empty star columns).
-void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first, size_t end, ProgressBar* bar) {
-    const TableLayout& layout = source.table.layout;
-    const TargetRows& targets = source.table.rows;
-    const CrossMatchResult& matched = source.matched;
-    const XmatchOptions& o = source.o;
-    TableScan scan = scanOfLayout(layout, source.text);
-    std::vector<TableField> fields;
-    RowCells row;
-    uint64_t line = 0;
-    const size_t pairCount = matched.size();
-    size_t next = firstPairFrom(matched, first);
-    auto startRow = [&] {
-        clearRow(row);
-        for (const TableField& field : fields) {
-            appendFieldValue(row.bytes, field);
-            endCell(row);
-        }
-    };
-    for (size_t t = first; t < end; ++t) {
-        const bool hasPair = next < pairCount && matched[next].target == t;
-        if (!hasPair && !o.keepUnmatched) continue;
-        scan.at = targets.rowStart[t];
-        readTableRecord(scan, fields, line);
-        if (!hasPair) {
-            startRow();
-            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k)
-                endCell(row);
-            writeRow(writer, row);
-        }
-        for (; next < pairCount && matched[next].target == t; ++next) {
-            startRow();
-            appendPairCells(row, matched[next], o);
-            if (source.joined != nullptr) {
-                const StarSource from = source.joined->sourceOf(next);
-                appendSourceCells(row, from, hpOfSource(source.supplement, from, matched[next].match.record));
-            }
-            writeRow(writer, row);
-        }
-        if (bar != nullptr && t % 4096 == 0) {
-            // The second half of the part's share of the bar, whatever share of its rows this writer has.
-            const uint64_t halfShare = targets.size() / 2;
-            showProgress(*bar, "writing", source.rowsBefore + halfShare + (t - first) * halfShare / (end - first),
-                         source.rowsInAll);
-        }
-    }
-}
-
-constexpr size_t kTargetsForTwoWriters = 20'000;
-
-// Step six, the writer: the rows in target order. For a long list a second thread prepares the
-// second half of the rows in memory while the first half is written.
-void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar) {
-    const size_t targetCount = source.table.rows.size();
-    if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
-        writeTargetRows(writer, source, 0, targetCount, &bar);
-        return;
-    }
-    TableWriter secondHalf = collectingWriter(writer);
-    // Room for the half's rows, reserved at once: its targets' text and the star columns.
-    const size_t half = targetCount / 2;
-    const size_t halfText = source.text.size() - source.table.rows.rowStart[half];
-    const size_t halfPairs = source.matched.size() / 2 + 1;
-    secondHalf.pending.reserve(halfText + halfPairs * 128 + (source.o.keepUnmatched ? half * 16 : 0));
-    preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    runBeside([&] { writeTargetRows(writer, source, 0, half, &bar); },
-              [&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
-    writeCollected(writer, secondHalf);
-}
 
 // What a part is matched against, and how.
 struct MatchSources {

@@ -285,9 +285,11 @@ constexpr size_t kBytesForTwoReaders = 1 << 20;
 // Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
 // `rows`, at most maxRows of them. False with the first problem. `room` rows are reserved at
 // once, so the lists never move while they grow. `stopped`, when given, is left where the rows
-// read end.
+// read end. With moreTextFollows, a record that a quoted field carries past the text's end is
+// no problem: the rows stop before it, `stopped` at its start.
 bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
-                  TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr) {
+                  TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr,
+                  bool moreTextFollows = false) {
     TableScan scan = scanOfLayout(layout, text, from, line);
     if (stopped != nullptr) *stopped = scan;
     TableScan& at = stopped != nullptr ? *stopped : scan;
@@ -302,8 +304,14 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
     std::vector<std::string_view> values;
     for (size_t count = 0; count < maxRows; ++count) {
         const size_t start = at.at;
+        const uint64_t startLine = at.line;
         const RecordStatus status = readTableRecord(at, fields, line);
         if (status == RecordStatus::End) return true;
+        if (status == RecordStatus::UnclosedQuote && moreTextFollows) {
+            at.at = start;
+            at.line = startLine;
+            return true;
+        }
         if (status != RecordStatus::Read) {
             problem = TableProblem{line, columnName(names, fields.size()), std::string(problemOf(status))};
             return false;
@@ -509,9 +517,10 @@ std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayou
 }
 
 std::optional<TargetRows> readTargetRowsPart(std::string_view text, const TableLayout& layout, TableScan& scan,
-                                             size_t maxRows, TableProblem& problem) {
+                                             size_t maxRows, TableProblem& problem, bool moreTextFollows) {
     TargetRows rows;
-    if (!readRowsFrom(text, scan.at, scan.line, layout, rows, problem, std::min(maxRows, size_t{1} << 20), maxRows, &scan))
+    if (!readRowsFrom(text, scan.at, scan.line, layout, rows, problem, std::min(maxRows, size_t{1} << 20), maxRows, &scan,
+                      moreTextFollows))
         return std::nullopt;
     return rows;
 }

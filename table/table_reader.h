@@ -123,8 +123,10 @@ std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayou
 // The same for a part of the rows: at most maxRows of them from scan's place (a record's start,
 // the body's at first), scan left after the last one read, at the text's end once the result
 // holds fewer than maxRows. rowStart counts from the start of text, as with the whole table.
+// With moreTextFollows (the text is a window of a longer input, cut after a line end), a record
+// whose quoted field runs past the text's end is left unread: scan stays at its start.
 std::optional<TargetRows> readTargetRowsPart(std::string_view text, const TableLayout& layout, TableScan& scan,
-                                             size_t maxRows, TableProblem& problem);
+                                             size_t maxRows, TableProblem& problem, bool moreTextFollows = false);
 
 // The layout, then the rows: the whole table, or the first problem.
 std::optional<TargetTable> readTargetTable(std::string_view text, std::optional<std::string_view> raName,
