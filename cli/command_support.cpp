@@ -99,9 +99,9 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
     return catalog;
 }
 
-std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason) {
-    if (operand == nullptr || operand->text == L"-") return readInputStream(in, reason);
-    return readInputFile(operand->path, toUtf8(operand->text), reason);
+std::optional<InputSource> openOperandInput(const CliArgument* operand, std::FILE* in, std::string& reason) {
+    if (operand == nullptr || operand->text == L"-") return openInput(nullptr, "<stdin>", in, reason);
+    return openInput(&operand->path, toUtf8(operand->text), in, reason);
 }
 
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {

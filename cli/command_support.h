@@ -11,7 +11,7 @@
 #include "cli/cli.h"
 #include "present/catalogue_credit.h"
 #include "query/search_query.h"
-#include "table/input_text.h"
+#include "table/input_window.h"
 #include "table/table_output.h"
 
 void writeText(std::FILE* stream, std::string_view bytes);
@@ -47,9 +47,9 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
 // --catalog is taken for what its format says it is).
 const CatalogueCredit& creditOfCatalogue(const CliRequest& request);
 
-// The text of an input operand: the file it names, or standard input when there is none or it
-// is "-". Nothing, with the reason, when it cannot be read.
-std::optional<InputText> readOperandText(const CliArgument* operand, std::FILE* in, std::string& reason);
+// The input an operand names, to be read a window at a time: the file it names, or standard
+// input when there is none or it is "-". Nothing, with the reason, when it cannot be opened.
+std::optional<InputSource> openOperandInput(const CliArgument* operand, std::FILE* in, std::string& reason);
 
 // The table format --format asks for (tsv when absent), or nothing with the reason.
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason);

@@ -17,7 +17,6 @@
 #include "search/large_pages.h"
 #include "search/run_on_threads.h"
 #include "search/run_query.h"
-#include "table/input_text.h"
 #include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
@@ -195,23 +194,10 @@ void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, co
     }
 }
 
-// A batch is checked, then answered and written, this many lines at a time, so that memory holds
-// one part's queries and rows whatever the length of the list.
+// A batch is checked, then answered and written, a window of the input at a time: at most this
+// many lines in at most kInputWindowBytes, so that memory holds one part's queries and rows
+// whatever the length of the list.
 constexpr uint64_t kLinesPerPart = 500'000;
-
-// Where each part of the batch starts: the text's start, then after every kLinesPerPart-th line
-// end.
-std::vector<size_t> batchPartStarts(std::string_view text) {
-    std::vector<size_t> starts{0};
-    uint64_t lineEnds = 0;
-    size_t partStart = 0;
-    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        if (++lineEnds % kLinesPerPart != 0 || at + 1 == text.size()) continue;
-        partStart = at + 1;
-        starts.push_back(partStart);
-    }
-    return starts;
-}
 
 // One part of a batch: its lines and their queries, checked.
 struct BatchPart {
@@ -295,34 +281,76 @@ void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSour
     writeCollected(writer, secondHalf);
 }
 
+// A part of the batch: where its text lies in the input and how many lines stand before it.
+struct BatchPartPlace {
+    uint64_t offset = 0;
+    size_t bytes = 0;
+    uint64_t linesBefore = 0;
+};
+
+// The first line of a part that holds more than ASCII, told on err as a problem: for a stream,
+// whose Query column was declared ASCII from its first part.
+int beyondDeclaredAscii(const BatchPart& part, const std::string& name, std::FILE* err) {
+    for (const BatchLine& line : part.lines) {
+        if (std::all_of(line.text.begin(), line.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        writeText(err, escapedForMessage(name + ":" + std::to_string(line.number) +
+                                         ": the line holds more than ASCII, which the Query column's type, declared "
+                                         "from the first lines of a stream, cannot carry (read the list from a file, "
+                                         "or use --format ecsv)") +
+                           "\n");
+        break;
+    }
+    return kExitBadInput;
+}
+
 int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliArgument& batchFile) {
     std::string reason;
     const std::optional<TableFormat> format = requestedFormat(request, reason);
     if (!format) return usageError(streams.err, reason);
-    const std::optional<InputText> input = readOperandText(&batchFile, streams.in, reason);
-    if (!input) return inputError(streams.err, reason);
-    const std::string_view text = withoutByteOrderMark(input->bytes());
+    std::optional<InputSource> source = openOperandInput(&batchFile, streams.in, reason);
+    InputWindow window;
+    if (!source || !advanceWindow(*source, window, 0, kInputWindowBytes, reason) ||
+        !advanceWindow(*source, window, byteOrderMarkLength(window.bytes()), kInputWindowBytes, reason))
+        return inputError(streams.err, reason);
+    const std::string& name = source->name;
 
-    // Every line is checked, a part at a time, before the catalogue is searched; the first
-    // part is kept for the answers, so a batch of one part is read once.
-    const std::vector<size_t> starts = batchPartStarts(text);
-    const auto partText = [&](size_t k) {
-        const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
-        return text.substr(starts[k], end - starts[k]);
+    // The windows of the input in turn, each cut after a line end, handed to onPart(text, place)
+    // until it returns false; false then, or when the input cannot be read (said on err).
+    uint64_t linesRead = 0;
+    const auto forEachPart = [&](auto onPart) {
+        for (;;) {
+            const size_t cut = windowCut(window, kLinesPerPart);
+            const std::string_view text = window.bytes().substr(0, cut);
+            if (!onPart(text, BatchPartPlace{window.offset, cut, linesRead})) return false;
+            linesRead += static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+            if (window.last && cut == window.size) return true;
+            if (!advanceWindow(*source, window, cut, kInputWindowBytes, reason)) {
+                inputError(streams.err, reason);
+                return false;
+            }
+        }
     };
+
+    // A file's lines are all checked, a part at a time, before the catalogue is searched; the
+    // parts are then read again, but a batch of one part is kept from the check. A stream is
+    // read once, each part checked, then answered: a refused line in a later part stops the run
+    // after the rows of the parts before it.
+    const bool checkFirst = source->rereadable;
+    std::vector<BatchPartPlace> places;
     std::optional<BatchPart> firstPart;
     bool asciiOnly = true;
-    for (size_t k = 0; k < starts.size(); ++k) {
-        std::optional<BatchPart> part = checkBatchPart(partText(k), k * kLinesPerPart, *format, input->name, streams.err);
-        if (!part) return kExitBadInput;
-        asciiOnly = asciiOnly && part->asciiOnly;
-        if (k == 0) firstPart = std::move(part);
+    if (checkFirst) {
+        const bool checked = forEachPart([&](std::string_view text, const BatchPartPlace& place) {
+            std::optional<BatchPart> part = checkBatchPart(text, place.linesBefore, *format, name, streams.err);
+            if (!part) return false;
+            asciiOnly = asciiOnly && part->asciiOnly;
+            places.push_back(place);
+            if (places.size() == 1) firstPart = std::move(part);
+            return true;
+        });
+        if (!checked) return kExitBadInput;
     }
-    OutputColumn queryColumn;
-    queryColumn.name = "Query";
-    queryColumn.ucd = "meta.id";
-    queryColumn.description = "The identifier as given";
-    queryColumn.asciiOnly = asciiOnly;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
     if (!catalog) return kExitNoCatalog;
@@ -331,29 +359,71 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
         requestedSupplement(hasOption(request, L"--supplement"), streams.err, supplementRefused);
     if (supplementRefused) return kExitNoCatalog;
 
-    std::vector<OutputColumn> columns = tableColumns(supplement);
-    columns.insert(columns.begin(), queryColumn);
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
     const CliArgument* output = optionValue(request, L"--output");
     std::optional<OutputFile> file;
     if (output != nullptr && !(file = openResultsFile(*output, streams.err))) return kExitWriteFailed;
-    TableWriter writer =
-        startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
-                   describe(request, "id_batch", std::string("The stars carrying each identifier, in the order given") +
-                                            (keepUnmatched ? "; identifiers no star carries have empty star columns"
-                                                           : "")));
-    if (file) writer.file = &*file;
+    std::optional<TableWriter> writer;
+    const auto startWriting = [&] {
+        OutputColumn queryColumn;
+        queryColumn.name = "Query";
+        queryColumn.ucd = "meta.id";
+        queryColumn.description = "The identifier as given";
+        queryColumn.asciiOnly = asciiOnly;
+        std::vector<OutputColumn> columns = tableColumns(supplement);
+        columns.insert(columns.begin(), queryColumn);
+        writer = startTable(streams.out, *format, hasOption(request, L"--crlf"), std::move(columns),
+                            describe(request, "id_batch",
+                                     std::string("The stars carrying each identifier, in the order given") +
+                                         (keepUnmatched ? "; identifiers no star carries have empty star columns" : "")));
+        if (file) writer->file = &*file;
+    };
     // Without --supplement, the embedded supplement (loaded once) names what only it carries.
     const std::optional<Supplement> noteFrom =
         !supplement && optionValue(request, L"--catalog") == nullptr ? loadSupplement() : std::nullopt;
     const BatchSources sources{*catalog, supplement, noteFrom, keepUnmatched, *format};
-    for (size_t k = 0; k < starts.size(); ++k) {
-        // Checked before, so read again without a refusal.
-        std::optional<BatchPart> part =
-            k == 0 ? std::move(firstPart) : checkBatchPart(partText(k), k * kLinesPerPart, *format, input->name, streams.err);
-        if (part) answerBatchPart(writer, *part, sources, streams.err);
+
+    if (!checkFirst) {
+        const bool whole = forEachPart([&](std::string_view text, const BatchPartPlace& place) {
+            std::optional<BatchPart> part = checkBatchPart(text, place.linesBefore, *format, name, streams.err);
+            if (!part) return false;
+            if (!writer) {
+                asciiOnly = part->asciiOnly;
+                startWriting();
+            } else if (asciiOnly && !part->asciiOnly && *format == TableFormat::Votable) {
+                beyondDeclaredAscii(*part, name, streams.err);
+                return false;
+            }
+            answerBatchPart(*writer, *part, sources, streams.err);
+            return true;
+        });
+        if (!whole) {
+            if (file) discardOutputFile(*file);
+            else if (writer) flushRows(*writer);
+            return kExitBadInput;
+        }
+    } else {
+        startWriting();
+        for (size_t k = 0; k < places.size(); ++k) {
+            const BatchPartPlace& place = places[k];
+            std::optional<BatchPart> part;
+            if (k == 0 && places.size() == 1) {
+                part = std::move(firstPart);
+            } else if (rereadWindow(*source, window, place.offset, place.bytes, reason)) {
+                // Checked before, so read again without a refusal unless the file changed.
+                part = checkBatchPart(window.bytes(), place.linesBefore, *format, name, streams.err);
+            } else {
+                inputError(streams.err, reason);
+            }
+            if (!part) {
+                if (file) discardOutputFile(*file);
+                else flushRows(*writer);
+                return kExitBadInput;
+            }
+            answerBatchPart(*writer, *part, sources, streams.err);
+        }
     }
-    return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
+    return file ? endResultsInFile(*writer, *file, toUtf8(output->text), streams.err) : endResults(*writer, streams.err);
 }
 
 }  // namespace

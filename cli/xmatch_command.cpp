@@ -14,7 +14,7 @@
 #include "present/value_format.h"
 #include "search/cross_match.h"
 #include "search/proper_motion.h"
-#include "table/input_text.h"
+#include "table/input_window.h"
 #include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
@@ -95,48 +95,50 @@ std::optional<TableLayout> readLayout(std::string_view text, const XmatchOptions
     else headerProblem(err, text, file, problem);
     return std::nullopt;
 }
-
-// The targets are matched and written a part at a time, so that memory holds one part's
-// targets, pairs and rows whatever the length of the list.
+// The targets are matched and written a part at a time, so that memory holds one part's text,
+// targets, pairs and rows whatever the length of the list: a part is the rows of one window of
+// the input, at most kTargetsPerPart of them in at most kWindowBytes.
 constexpr size_t kTargetsPerPart = 1'000'000;
+constexpr size_t kWindowBytes = kInputWindowBytes;
 
-// Where a part of the rows starts in the text, and on which line.
-struct PartStart {
-    size_t at;
-    uint64_t line;
+// A part of the rows: where its text lies in the input, the line it starts on, its rows.
+struct PartOfRows {
+    uint64_t offset = 0;
+    size_t bytes = 0;
+    uint64_t line = 0;
+    uint64_t rows = 0;
 };
 
-// The parts of the table's rows, each from its start to the next one's (the last to the
-// text's end), and the number of rows in all. The first part's rows are kept from the check,
-// so a list of one part is read once.
-struct TablePlan {
-    std::vector<PartStart> parts;
-    uint64_t rowCount = 0;
-    TargetRows firstRows;
+// The rows a window holds from its start (a record's start, on line `line`) and where they end.
+struct WindowRows {
+    TargetRows rows;
+    size_t end = 0;
+    uint64_t endLine = 0;
 };
 
-// Step two and a half, every row read and checked, none kept: the plan of the parts, or
-// nothing after the first problem of a line on err.
-std::optional<TablePlan> checkEveryRow(std::string_view text, const TableLayout& layout, const std::string& file,
-                                       std::FILE* err) {
-    TablePlan plan;
-    TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
-    for (;;) {
-        const PartStart start{scan.at, scan.line};
-        TableProblem problem;
-        const std::optional<TargetRows> rows = readTargetRowsPart(text, layout, scan, kTargetsPerPart, problem);
-        if (!rows) {
-            lineProblem(err, file, problem.line, problem.column, problem.reason);
-            return std::nullopt;
-        }
-        const size_t count = rows->size();
-        if (count == 0) return plan;
-        if (plan.parts.empty()) plan.firstRows = std::move(*rows);
-        plan.parts.push_back(start);
-        plan.rowCount += count;
-        if (count < kTargetsPerPart) return plan;
+// Step two and a half, the rows of the window read and checked up to its cut; a record that
+// runs past the cut is left for the next window. Nothing after the first problem on err.
+std::optional<WindowRows> readWindowRows(const InputWindow& window, const TableLayout& layout, uint64_t line,
+                                         const std::string& file, std::FILE* err) {
+    const size_t cut = windowCut(window, kTargetsPerPart);
+    const std::string_view text = window.bytes().substr(0, cut);
+    const bool moreTextFollows = !window.last || cut < window.size;
+    TableScan scan = scanOfLayout(layout, text, 0, line);
+    TableProblem problem;
+    std::optional<TargetRows> rows = readTargetRowsPart(text, layout, scan, kTargetsPerPart, problem, moreTextFollows);
+    if (!rows) {
+        lineProblem(err, file, problem.line, problem.column, problem.reason);
+        return std::nullopt;
     }
+    if (scan.at == 0 && !window.last) {
+        // Quoted line breaks carry one record past a whole window.
+        lineProblem(err, file, line, {},
+                    "the record is too large: a record may hold at most " + std::to_string(kWindowBytes) + " bytes");
+        return std::nullopt;
+    }
+    return WindowRows{std::move(*rows), scan.at, scan.line};
 }
+
 
 // A carriage return not followed by a line feed, which the reader keeps inside a value.
 bool holdsLoneCarriageReturn(std::string_view text) {
@@ -165,43 +167,65 @@ bool plainText(std::string_view text) {
     return !holdsLoneCarriageReturn(text);
 }
 
-// Step three, the fitness scan: whether every value of the rows can stand in the output format
-// as it is, noting in `columns` which text columns hold more than ASCII. The first value that
-// cannot is reported on err.
-bool valuesFitFormat(const TableLayout& layout, std::string_view text, TableFormat format,
-                     std::vector<OutputColumn>& columns, const std::string& file, std::FILE* err) {
+// Whether the rows of a CSV text stand one to a line: its line ends, blank lines aside, are
+// those of its records. A quoted line break adds a line end that no record and no blank line
+// accounts for.
+bool recordsOnePerLine(std::string_view text, size_t records) {
+    size_t lineEnds = 0, blankLines = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        ++lineEnds;
+        if (at == 0 || text[at - 1] == '\n') ++blankLines;
+    }
+    const size_t lastWithoutEnd = !text.empty() && text.back() != '\n' ? 1 : 0;
+    return lineEnds - blankLines + lastWithoutEnd == records;
+}
+
+// Step three, the fitness scan of a window's rows: whether every value can stand in the output
+// format as it is, noting in `columns` which text columns hold more than ASCII (with
+// typesDeclared, their types already written: then a value beyond ASCII in a column declared
+// ASCII is a problem). The first value that cannot is reported on err.
+bool valuesFitFormat(const TableLayout& layout, std::string_view text, uint64_t line, size_t records,
+                     TableFormat format, std::vector<OutputColumn>& columns, bool typesDeclared,
+                     const std::string& file, std::FILE* err) {
+    if (format == TableFormat::Csv) return true;
     // A TSV input holds no tab or line break in a value, which is all tsv output asks, unless a
-    // carriage return stands alone; any other pairing gets every value looked at.
-    const std::string_view body = text.substr(layout.bodyStart);
-    const bool tsvIntoTsv = format == TableFormat::Tsv && layout.delimiter == '\t' && !holdsLoneCarriageReturn(body);
-    if (format == TableFormat::Csv || tsvIntoTsv || plainText(body)) return true;
-    TableScan scan = scanOfLayout(layout, text, layout.bodyStart, layout.bodyLine);
+    // carriage return stands alone; nor does a CSV one without tabs and carriage returns whose
+    // records stand one to a line.
+    if (format == TableFormat::Tsv && !holdsLoneCarriageReturn(text)) {
+        if (layout.delimiter == '\t') return true;
+        if (layout.syntax == TableSyntax::Delimited && text.find_first_of("\t\r") == std::string_view::npos &&
+            recordsOnePerLine(text, records))
+            return true;
+    }
+    if (plainText(text)) return true;
+    TableScan scan = scanOfLayout(layout, text, 0, line);
     std::vector<TableField> fields;
     std::string value;
-    uint64_t line = 0;
-    while (readTableRecord(scan, fields, line) == RecordStatus::Read) {
+    uint64_t recordLine = 0;
+    while (readTableRecord(scan, fields, recordLine) == RecordStatus::Read) {
         for (size_t c = 0; c < fields.size(); ++c) {
             value.clear();
             appendFieldValue(value, fields[c]);
             if (std::string_view unfit = unfitForFormat(value, format); !unfit.empty()) {
-                lineProblem(err, file, line, layout.names[c], "the value " + std::string(unfit));
+                lineProblem(err, file, recordLine, layout.names[c], "the value " + std::string(unfit));
                 return false;
             }
-            for (char ch : value) columns[c].asciiOnly = columns[c].asciiOnly && static_cast<unsigned char>(ch) < 0x80;
+            const bool ascii = std::all_of(value.begin(), value.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+            if (!ascii && typesDeclared && columns[c].asciiOnly && format == TableFormat::Votable) {
+                lineProblem(err, file, recordLine, layout.names[c],
+                            "the value holds more than ASCII, which the column's type, declared from the first rows "
+                            "of a stream, cannot carry (read the table from a file, or use --format ecsv)");
+                return false;
+            }
+            columns[c].asciiOnly = columns[c].asciiOnly && ascii;
         }
     }
     return true;
 }
 
-// The end of part k of the plan: the next part's start, or the text's end.
-size_t partEndOf(const TablePlan& plan, size_t k, std::string_view text) {
-    return k + 1 < plan.parts.size() ? plan.parts[k + 1].at : text.size();
-}
-
-// The target's own columns as the output declares them, after the fitness scan of their names
-// and values (a part at a time); nothing after the first problem on err.
-std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout, std::string_view text,
-                                                       const TablePlan& plan, TableFormat format,
+// The target's own columns as the output declares them, their names checked for the format;
+// nothing after the first problem on err. Their values are checked window by window.
+std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout, TableFormat format,
                                                        const std::string& file, std::FILE* err) {
     std::vector<OutputColumn> columns(layout.names.size());
     for (size_t c = 0; c < columns.size(); ++c) {
@@ -213,15 +237,9 @@ std::optional<std::vector<OutputColumn>> targetColumns(const TableLayout& layout
             return std::nullopt;
         }
     }
-    for (size_t k = 0; k < plan.parts.size(); ++k) {
-        TableLayout part = layout;
-        part.bodyStart = plan.parts[k].at;
-        part.bodyLine = plan.parts[k].line;
-        const size_t end = partEndOf(plan, k, text);
-        if (!valuesFitFormat(part, text.substr(0, end), format, columns, file, err)) return std::nullopt;
-    }
     return columns;
 }
+
 
 // Whether each target column's name is its own in the output, as ecsv and votable readers need
 // them: false after the first that another column (a star's, or another target's) also has.
@@ -305,25 +323,15 @@ struct MatchSources {
     const XmatchOptions& o;
 };
 
-// The rows of a part after the first, read again: they were checked before, so without a problem.
-std::optional<TargetRows> readPartAgain(std::string_view partText, TableLayout layout, PartStart part) {
-    layout.bodyStart = part.at;
-    layout.bodyLine = part.line;
-    TableProblem problem;
-    return readTargetRows(partText, layout, problem);
-}
-
-// Step five and six for one part of the rows, ending at partEnd: its targets matched and
+// Step five and six for one part of the rows (rows read from text): its targets matched and
 // written, then dropped.
 void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::string_view text,
-                       const TableLayout& layout, std::optional<TargetRows> rows, size_t partEnd, uint64_t rowsBefore,
-                       uint64_t rowsInAll, ProgressBar& bar) {
-    if (!rows) return;
-    const std::string_view partText = text.substr(0, partEnd);
+                       const TableLayout& layout, TargetRows rows, uint64_t rowsBefore, uint64_t rowsInAll,
+                       ProgressBar& bar) {
     const XmatchOptions& o = sources.o;
-    const uint64_t partRows = rows->size();
+    const uint64_t partRows = rows.size();
     CrossMatchResult matched =
-        crossMatch(sources.catalog, rows->raDeg, rows->decDeg, o.settings, [&](uint64_t done, uint64_t total) {
+        crossMatch(sources.catalog, rows.raDeg, rows.decDeg, o.settings, [&](uint64_t done, uint64_t total) {
             // A part's matching fills the first half of its share of the bar, its writing the second.
             showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total / 2), rowsInAll);
         });
@@ -331,15 +339,78 @@ void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::st
     if (sources.supplement != nullptr) {
         // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
         joined = joinCrossMatches(std::move(matched),
-                                  crossMatch(sources.supplement->stars, rows->raDeg, rows->decDeg, o.settings),
+                                  crossMatch(sources.supplement->stars, rows.raDeg, rows.decDeg, o.settings),
                                   o.settings.everyStar);
     }
-    const TargetTable table{layout, std::move(*rows)};
+    const TargetTable table{layout, std::move(rows)};
     writeAllRows(writer,
-                 RowSource{table, partText, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
+                 RowSource{table, text, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
                            sources.supplement, rowsBefore, rowsInAll},
                  bar);
 }
+
+// The input and where its rows stand: the window in hand, and the layout of the table.
+struct TargetInput {
+    InputSource source;
+    InputWindow window;
+    TableLayout layout;
+    uint64_t line = 0;  // the line the window starts on
+};
+
+// Step two, the input opened and its header read, the window then starting at the first row;
+// nothing after a problem on err (the exit status in status).
+std::optional<TargetInput> openTargets(const CliRequest& request, const XmatchOptions& o, const CliStreams& streams,
+                                       int& status) {
+    status = kExitBadInput;
+    std::string reason;
+    TargetInput input;
+    std::optional<InputSource> source =
+        openOperandInput(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
+    if (!source || !advanceWindow(*source, input.window, 0, kWindowBytes, reason)) {
+        status = inputError(streams.err, reason);
+        return std::nullopt;
+    }
+    input.source = std::move(*source);
+    const std::string_view bytes = input.window.bytes();
+    const size_t byteOrderMark = byteOrderMarkLength(bytes);
+    const std::optional<TableLayout> layout = readLayout(bytes.substr(byteOrderMark), o, input.source.name, streams.err);
+    if (!layout) return std::nullopt;
+    input.layout = *layout;
+    input.line = layout->bodyLine;
+    if (!advanceWindow(input.source, input.window, byteOrderMark + layout->bodyStart, kWindowBytes, reason)) {
+        status = inputError(streams.err, reason);
+        return std::nullopt;
+    }
+    input.layout.bodyStart = 0;
+    return input;
+}
+
+// Step two and a half over the whole input: each window's rows read, checked and handed to
+// onWindow(text, rows, part), which returns false to stop. False after the first problem on err.
+template <typename OnWindow>
+bool forEachWindow(TargetInput& input, std::FILE* err, OnWindow onWindow) {
+    std::string reason;
+    for (;;) {
+        std::optional<WindowRows> read = readWindowRows(input.window, input.layout, input.line, input.source.name, err);
+        if (!read) return false;
+        const PartOfRows part{input.window.offset, read->end, input.line, read->rows.size()};
+        if (!onWindow(input.window.bytes().substr(0, read->end), std::move(read->rows), part)) return false;
+        input.line = read->endLine;
+        if (input.window.last && read->end == input.window.size) return true;
+        if (!advanceWindow(input.source, input.window, read->end, kWindowBytes, reason)) {
+            inputError(err, reason);
+            return false;
+        }
+    }
+}
+
+// Where the rows go: the table, opened once its columns are known, into standard output or
+// the --output file.
+struct ResultsTable {
+    std::optional<OutputFile> file;
+    std::optional<TableWriter> writer;
+    ProgressBar bar;
+};
 
 }  // namespace
 
@@ -349,23 +420,46 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     if (!options) return kExitBadInput;
     const XmatchOptions& o = *options;
 
-    std::string reason;
-    const std::optional<InputText> input =
-        readOperandText(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
-    if (!input) return inputError(streams.err, reason);
-    const std::string_view text = withoutByteOrderMark(input->bytes());
-
-    // Everything is read and checked before anything is written.
-    const std::optional<TableLayout> layout = readLayout(text, o, input->name, streams.err);
-    if (!layout) return kExitBadInput;
-    std::optional<TablePlan> plan = checkEveryRow(text, *layout, input->name, streams.err);
-    if (!plan) return kExitBadInput;
-    const std::optional<std::vector<OutputColumn>> ownColumns =
-        targetColumns(*layout, text, *plan, o.format, input->name, streams.err);
+    int status = kExitBadInput;
+    std::optional<TargetInput> opened = openTargets(request, o, streams, status);
+    if (!opened) return status;
+    TargetInput& input = *opened;
+    const std::string& name = input.source.name;
+    std::optional<std::vector<OutputColumn>> ownColumns = targetColumns(input.layout, o.format, name, streams.err);
     if (!ownColumns) return kExitBadInput;
+
+    // A file is read and checked whole before anything is written; its parts are then read
+    // again, but for a file of one part, kept from the check. A stream is read once, each part
+    // checked, then matched and written: a problem in a later part stops the run after the
+    // rows of the parts before it.
+    const bool checkFirst = input.source.rereadable;
+    std::vector<PartOfRows> parts;
+    uint64_t rowCount = 0;
+    std::optional<TargetRows> keptRows;
+    size_t keptBytes = 0;
+    const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
+        return valuesFitFormat(input.layout, text, part.line, rows.size(), o.format, *ownColumns, !parts.empty() && !checkFirst,
+                               name, streams.err);
+    };
+    std::optional<WindowRows> firstStreamed;
+    if (checkFirst) {
+        const bool checked = forEachWindow(input, streams.err, [&](std::string_view text, TargetRows rows, const PartOfRows& part) {
+            if (!checkWindow(text, part, rows)) return false;
+            if (part.rows == 0) return true;
+            parts.push_back(part);
+            rowCount += part.rows;
+            if (parts.size() == 1) {
+                keptRows = std::move(rows);
+                keptBytes = text.size();
+            }
+            return true;
+        });
+        if (!checked) return kExitBadInput;
+    }
+
     const std::string epochSystem = epochSystemOf(o);
-    std::vector<OutputColumn> columns = outputColumns(*ownColumns, o, epochSystem);
-    if (!namesUnique(columns, ownColumns->size(), o.format, layout->headerLine, input->name, streams.err))
+    const auto columnsOf = [&] { return outputColumns(*ownColumns, o, epochSystem); };
+    if (!namesUnique(columnsOf(), ownColumns->size(), o.format, input.layout.headerLine, name, streams.err))
         return kExitBadInput;
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
@@ -375,23 +469,65 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     if (refused) return kExitNoCatalog;
 
     const CliArgument* output = optionValue(request, L"--output");
-    std::optional<OutputFile> file;
-    if (output != nullptr && !(file = openResultsFile(*output, streams.err))) return kExitWriteFailed;
-
-    ProgressBar bar = startProgress(streams.err, streams.errIsTerminal && plan->rowCount >= kProgressBarTargets);
-    TableWriter writer = startTable(streams.out, o.format, o.crlf, std::move(columns),
-                                    describeXmatch(o, epochSystem, creditOfCatalogue(request)));
-    if (file) writer.file = &*file;
+    ResultsTable results;
+    if (output != nullptr && !(results.file = openResultsFile(*output, streams.err))) return kExitWriteFailed;
+    const auto startWriting = [&](uint64_t rowsInAll) {
+        results.bar = startProgress(streams.err, streams.errIsTerminal && rowsInAll >= kProgressBarTargets);
+        results.writer = startTable(streams.out, o.format, o.crlf, columnsOf(), describeXmatch(o, epochSystem, creditOfCatalogue(request)));
+        if (results.file) results.writer->file = &*results.file;
+    };
+    const auto endWriting = [&](bool whole) {
+        endProgress(results.bar);
+        if (!whole) {
+            if (results.file) discardOutputFile(*results.file);
+            else if (results.writer) flushRows(*results.writer);
+            return kExitBadInput;
+        }
+        return results.file ? endResultsInFile(*results.writer, *results.file, toUtf8(output->text), streams.err)
+                            : endResults(*results.writer, streams.err);
+    };
     const MatchSources sources{*catalog, supplement ? &*supplement : nullptr, o};
-    uint64_t rowsBefore = 0;
-    for (size_t k = 0; k < plan->parts.size(); ++k) {
-        const size_t partEnd = partEndOf(*plan, k, text);
-        const uint64_t partRows = k + 1 < plan->parts.size() ? kTargetsPerPart : plan->rowCount - rowsBefore;
-        std::optional<TargetRows> rows =
-            k == 0 ? std::move(plan->firstRows) : readPartAgain(text.substr(0, partEnd), *layout, plan->parts[k]);
-        matchAndWritePart(writer, sources, text, *layout, std::move(rows), partEnd, rowsBefore, plan->rowCount, bar);
-        rowsBefore += partRows;
+
+    if (!checkFirst) {
+        // The rows so far stand in for the total, which a stream does not tell.
+        uint64_t rowsBefore = 0;
+        const bool whole = forEachWindow(input, streams.err, [&](std::string_view text, TargetRows rows, const PartOfRows& part) {
+            if (!checkWindow(text, part, rows)) return false;
+            if (!results.writer) startWriting(input.window.last ? rows.size() : kProgressBarTargets);
+            matchAndWritePart(*results.writer, sources, text, input.layout, std::move(rows), rowsBefore,
+                              rowsBefore + part.rows, results.bar);
+            rowsBefore += part.rows;
+            parts.push_back(part);
+            return true;
+        });
+        if (whole && !results.writer) startWriting(0);
+        return endWriting(whole);
     }
-    endProgress(bar);
-    return file ? endResultsInFile(writer, *file, toUtf8(output->text), streams.err) : endResults(writer, streams.err);
+
+    startWriting(rowCount);
+    uint64_t rowsBefore = 0;
+    std::string reason;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const PartOfRows& part = parts[k];
+        std::optional<TargetRows> rows;
+        if (k == 0 && parts.size() == 1 && keptRows && input.window.offset == part.offset && keptBytes == part.bytes) {
+            rows = std::move(keptRows);
+        } else {
+            if (!rereadWindow(input.source, input.window, part.offset, part.bytes, reason)) {
+                inputError(streams.err, reason);
+                return endWriting(false);
+            }
+            TableScan scan = scanOfLayout(input.layout, input.window.bytes(), 0, part.line);
+            TableProblem problem;
+            rows = readTargetRowsPart(input.window.bytes(), input.layout, scan, kTargetsPerPart, problem);
+            if (!rows || rows->size() != part.rows) {
+                inputError(streams.err, name + ": the file changed while it was being read");
+                return endWriting(false);
+            }
+        }
+        matchAndWritePart(*results.writer, sources, input.window.bytes().substr(0, part.bytes), input.layout,
+                          std::move(*rows), rowsBefore, rowCount, results.bar);
+        rowsBefore += part.rows;
+    }
+    return endWriting(true);
 }

@@ -356,6 +356,12 @@ bool finishTable(TableWriter& table) {
     return !table.failed;
 }
 
+bool flushRows(TableWriter& table) {
+    flushPending(table);
+    if (table.out != nullptr && std::fflush(table.out) != 0) table.failed = true;
+    return !table.failed;
+}
+
 TableWriter collectingWriter(const TableWriter& like) {
     return TableWriter{nullptr, like.format, like.crlf, like.columns, {}, false};
 }

@@ -92,3 +92,7 @@ void writeCollected(TableWriter& table, const TableWriter& collected);
 // Ends the table and writes what is left (a file of the writer's is left to the caller to
 // commit). False when any write failed.
 bool finishTable(TableWriter& table);
+
+// Writes the rows kept so far without ending the table, for a run stopped partway. False when
+// any write failed.
+bool flushRows(TableWriter& table);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Inputs past the limits of a table or list end with the reason and exit status 2, never with
-# the memory used up: endless streams, a file over 2 GiB (sparse, so it takes no room), a line
-# over 1 MiB at its line.
+# the memory used up: endless streams, a file over 2 GiB of one line (sparse, so it takes no
+# room), a line over 1 MiB at its line.
 #   input_limits.sh MALVORAN_CLI WORK_FOLDER
 program=$1
 work=$2
@@ -27,8 +27,8 @@ expect "<stdin>:1: the line is too large" sh -c '"$0" id --batch - </dev/zero' "
 
 rm -f sparse.csv
 truncate -s 2147483649 sparse.csv
-expect "sparse.csv: too large: an input may hold at most 2147483648 bytes (2 GiB)" "$program" xmatch sparse.csv
-expect "sparse.csv: too large" "$program" id --batch sparse.csv
+expect "sparse.csv:1: the line is too large" "$program" xmatch sparse.csv
+expect "sparse.csv:1: the line is too large" "$program" id --batch sparse.csv
 rm -f sparse.csv
 
 # A line of 1 MiB is read; one byte more is refused at its line, from a file or a pipe.

@@ -39,6 +39,33 @@ status=$?
 [ -s stdout ] && fail "a bad line past the first part: something was written"
 grep -qF "long_bad.csv:1000004: column Dec: Dec -91 lies outside" stderr || fail "a bad line past the first part: $(head -c 300 stderr)"
 
+# Names holding two line breaks each: every record spans three lines, so the ends of the parts
+# (a million line ends each) fall inside a quoted name. The rows stand as the short list's,
+# repeated, read from a file (checked whole, then read again a part at a time) or from
+# standard input (read once).
+repeat() { python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read() * int(sys.argv[2]))' "$1" "$2"; }
+awk -F, 'NR > 1 { printf "\"%s\nsecond line\nthird, quoted \"\"line\"\"\",%s,%s\n", $1, $2, $3 }' "$input/targets.csv" >three_line_rows.csv
+{ printf 'name,RA,Dec\n'; cat three_line_rows.csv; } >three_lines.csv
+"$program" xmatch --format csv --keep-unmatched three_lines.csv >short.csv 2>/dev/null || fail "xmatch three_lines.csv"
+{ printf 'name,RA,Dec\n'; repeat three_line_rows.csv $repeats; } >three_lines_long.csv
+{ head -n 1 short.csv; tail -n +2 short.csv >short_rows.csv; repeat short_rows.csv $repeats; } >expected.csv
+"$program" xmatch --format csv --keep-unmatched three_lines_long.csv >long.csv 2>stderr || fail "xmatch three_lines_long.csv: $(head -c 300 stderr)"
+cmp -s long.csv expected.csv || fail "xmatch with parts ending inside quoted names: the rows differ from the short list's repeated"
+"$program" xmatch --format csv --keep-unmatched - <three_lines_long.csv >long.csv 2>stderr || fail "xmatch - <three_lines_long.csv: $(head -c 300 stderr)"
+cmp -s long.csv expected.csv || fail "xmatch from standard input in parts: the rows differ from the short list's repeated"
+
+# From standard input, a bad line past the first part stops the run at its line after the rows
+# of the parts before it; with --output, nothing is written.
+printf 'late,11,-91\n' >>three_lines_long.csv
+"$program" xmatch --format csv --keep-unmatched - <three_lines_long.csv >stdout 2>stderr
+status=$?
+{ [ "$status" = 2 ] && grep -qF "<stdin>:3000008: column Dec: Dec -91 lies outside" stderr; } ||
+    fail "a bad line in a stream's later part: exit $status, $(head -c 300 stderr)"
+[ -s stdout ] && cmp -s stdout expected.csv 2>/dev/null && fail "a bad line in a stream's later part: the whole table was written"
+cmp stdout expected.csv 2>&1 | grep -q 'EOF on stdout' || fail "a bad line in a stream's later part: the rows before it are not those of the list"
+"$program" xmatch --keep-unmatched --output streamed.tsv - <three_lines_long.csv >/dev/null 2>&1
+[ -e streamed.tsv ] && fail "a bad line in a stream's later part, with --output: the file was written"
+
 # id --batch past two parts (500,000 lines each): the short batch's rows repeated, and a bad
 # line in the third part told at its line with nothing written.
 printf 'HIP 1007\nTYC 9349-1071-1\n\nTYC 1-1-1\n' >four.txt
@@ -54,6 +81,11 @@ printf 'not an identifier\n' >>long_ids.txt
 status=$?
 { [ "$status" = 2 ] && [ ! -s stdout ] && grep -qF "long_ids.txt:1000005: " stderr; } ||
     fail "id --batch with a bad line past the first part: exit $status, $(head -c 300 stderr)"
+
+"$program" id --batch - --keep-unmatched <long_ids.txt >stdout 2>stderr
+status=$?
+{ [ "$status" = 2 ] && grep -qF "<stdin>:1000005: " stderr; } || fail "id --batch from a stream with a late bad line: exit $status, $(head -c 300 stderr)"
+cmp stdout expected_ids.tsv 2>&1 | grep -q 'EOF on stdout' || fail "id --batch from a stream with a late bad line: the rows before it are not those of the list"
 
 # --output: the same bytes as standard output, for xmatch and id --batch; a failed run leaves
 # the file's old bytes and no temporary file; a folder that does not exist cannot take it.

@@ -1,0 +1,124 @@
+// Reading an input a window at a time: into the program's own memory (never mapped, so that a
+// file cut short meanwhile cannot fault), the lines watched as they come.
+#include "table/input_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Follows the lines through the next bytes of the input: false when one grows past the cap.
+bool linesWithinCap(InputSource& source, std::string_view piece) {
+    for (;;) {
+        const void* lineFeed = std::memchr(piece.data(), '\n', piece.size());
+        const size_t length = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - piece.data()) : piece.size();
+        if (length > kInputLineLimitBytes - source.lineBytes) return false;
+        if (!lineFeed) {
+            source.lineBytes += length;
+            return true;
+        }
+        source.lineBytes = 0;
+        ++source.line;
+        piece.remove_prefix(length + 1);
+    }
+}
+
+// Up to size bytes of the input into bytes; fewer only at its end or on a failure.
+size_t readSome(InputSource& source, char* bytes, size_t size) {
+    if (source.stream != nullptr) return std::fread(bytes, 1, size, source.stream);
+    source.file->read(bytes, static_cast<std::streamsize>(size));
+    return static_cast<size_t>(source.file->gcount());
+}
+
+bool readFailed(const InputSource& source) {
+    return source.stream != nullptr ? std::ferror(source.stream) != 0 : source.file->bad();
+}
+
+std::string cannotRead(const InputSource& source) {
+    return source.stream != nullptr ? "cannot read standard input" : "cannot read " + source.name;
+}
+
+}  // namespace
+
+std::optional<InputSource> openInput(const std::filesystem::path* path, std::string name, std::FILE* in,
+                                     std::string& reason) {
+    InputSource source;
+    source.name = std::move(name);
+    if (path == nullptr) {
+        source.stream = in;
+        return source;
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(*path, error)) {
+        reason = "cannot read " + source.name + ": it is a folder";
+        return std::nullopt;
+    }
+    source.rereadable = std::filesystem::is_regular_file(*path, error);
+    source.file = std::make_unique<std::ifstream>(*path, std::ios::binary);
+    if (!*source.file) {
+        reason = "cannot read " + source.name;
+        return std::nullopt;
+    }
+    return source;
+}
+
+bool advanceWindow(InputSource& source, InputWindow& window, size_t consumed, size_t capacityBytes,
+                   std::string& reason) {
+    consumed = std::min(consumed, window.size);
+    std::memmove(window.buffer.data(), window.buffer.data() + consumed, window.size - consumed);
+    window.size -= consumed;
+    window.offset += consumed;
+    if (window.buffer.size() < capacityBytes) window.buffer.resize(capacityBytes);
+    // Pieces of a few MiB, each watched for its lines while still in the cache.
+    constexpr size_t kPieceBytes = size_t{4} << 20;
+    while (!window.last && window.size < capacityBytes) {
+        const size_t want = std::min(kPieceBytes, capacityBytes - window.size);
+        const size_t got = readSome(source, window.buffer.data() + window.size, want);
+        if (readFailed(source)) {
+            reason = cannotRead(source);
+            return false;
+        }
+        if (!linesWithinCap(source, std::string_view(window.buffer.data() + window.size, got))) {
+            reason = source.name + ":" + std::to_string(source.line) + ": the line is too large: a line may hold at most " +
+                     std::to_string(kInputLineLimitBytes) + " bytes (1 MiB)";
+            return false;
+        }
+        window.size += got;
+        if (got < want) window.last = true;
+    }
+    return true;
+}
+
+bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, size_t length, std::string& reason) {
+    if (window.buffer.size() < length) window.buffer.resize(length);
+    source.file->clear();
+    source.file->seekg(static_cast<std::streamoff>(offset));
+    const size_t got = *source.file ? readSome(source, window.buffer.data(), length) : 0;
+    if (got != length) {
+        reason = source.name + ": the file changed while it was being read (it no longer holds the bytes read before)";
+        return false;
+    }
+    window.size = length;
+    window.offset = offset;
+    window.last = true;
+    return true;
+}
+
+size_t windowCut(const InputWindow& window, uint64_t maxLineEnds) {
+    const char* bytes = window.buffer.data();
+    const size_t size = window.size;
+    const uint64_t lineEnds = static_cast<uint64_t>(std::count(bytes, bytes + size, '\n'));
+    if (lineEnds > maxLineEnds) {
+        // After the maxLineEnds-th line end.
+        size_t at = 0;
+        for (uint64_t n = 0; n < maxLineEnds; ++n)
+            at = static_cast<size_t>(static_cast<const char*>(std::memchr(bytes + at, '\n', size - at)) - bytes) + 1;
+        return at;
+    }
+    if (window.last) return size;
+    const std::string_view text(bytes, size);
+    const size_t lastLineEnd = text.rfind('\n');
+    return lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1;
+}
+
+size_t byteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }

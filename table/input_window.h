@@ -1,0 +1,62 @@
+// An input (a table of targets, a list of identifiers) read a window at a time, so that memory
+// holds one window whatever the input's length: a file, which a regular one can give again from
+// any offset, or a stream read once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The longest line an input may hold, line end excluded. Reading stops as soon as one is
+// longer, so an endless stream without line ends (/dev/zero) ends with the reason.
+inline constexpr size_t kInputLineLimitBytes = size_t{1} << 20;  // 1 MiB
+
+// The most bytes of an input a command holds at once, unless one record is longer.
+inline constexpr size_t kInputWindowBytes = size_t{80} << 20;  // 80 MiB
+
+// The bytes of a window: where in the input they start, and whether the input ends with them.
+struct InputWindow {
+    std::vector<char> buffer;  // its capacity, kept from window to window
+    size_t size = 0;           // the bytes of the buffer in use
+    uint64_t offset = 0;       // where in the input buffer[0] stands
+    bool last = false;         // the input ends at the window's end
+
+    std::string_view bytes() const { return {buffer.data(), size}; }
+};
+
+struct InputSource {
+    std::string name;                      // for messages: the file's name, or "<stdin>"
+    std::FILE* stream = nullptr;           // standard input
+    std::unique_ptr<std::ifstream> file;   // a named file of any kind
+    bool rereadable = false;               // a regular file: a window can be read again
+    uint64_t lineBytes = 0, line = 1;      // the line being read first time through, and its length so far
+};
+
+// Standard input (path nullptr), named "<stdin>", or the file at path called `name` in messages.
+// Nothing, with the reason, when it cannot be opened.
+std::optional<InputSource> openInput(const std::filesystem::path* path, std::string name, std::FILE* in,
+                                     std::string& reason);
+
+// Moves the window on through the input: drops its first `consumed` bytes, keeps the rest at
+// its start and reads on until it holds capacityBytes or the input ends. The lines read are
+// watched: false, with the reason ("NAME:LINE: the line is too large: ..."), when one passes the
+// cap or the input cannot be read.
+bool advanceWindow(InputSource& source, InputWindow& window, size_t consumed, size_t capacityBytes,
+                   std::string& reason);
+
+// The bytes [offset, offset + length) of a regular file read again into the window, which
+// then ends there. False, with the reason, when the file no longer holds them.
+bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, size_t length, std::string& reason);
+
+// Where the usable part of a window ends: after its last line end holding at most maxLineEnds of
+// them; the whole window when it is the input's last and holds fewer.
+size_t windowCut(const InputWindow& window, uint64_t maxLineEnds);
+
+// The length of the UTF-8 byte-order mark text starts with: 3 or 0.
+size_t byteOrderMarkLength(std::string_view text);
