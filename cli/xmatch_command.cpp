@@ -448,9 +448,12 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
             if (part.rows == 0) return true;
             parts.push_back(part);
             rowCount += part.rows;
+            // The first part's rows serve the matching only when it is the one part.
             if (parts.size() == 1) {
                 keptRows = std::move(rows);
                 keptBytes = text.size();
+            } else {
+                keptRows.reset();
             }
             return true;
         });
