@@ -15,7 +15,10 @@ distance of the radius may differ), and prints for each program the quickest of 
 id --batch with 100,000 identifiers against one single lookup (bench/id_batch_bench.py). Run
 with Debian's python3 (astropy, numpy) after a Release or RelWithDebInfo native build:
 
-    /usr/bin/python3 bench/xmatch_bench.py [build/native] [--targets N]
+    /usr/bin/python3 bench/xmatch_bench.py [build/native] [--targets N] [--scale 10000000 100000000]
+
+With --scale, xmatch then runs alone on longer lists made of the same rows repeated, written to
+a file, for the time against the first list's and the peak memory beyond the catalogue.
 """
 import argparse
 import os
@@ -99,12 +102,69 @@ with open(out_path, "w") as out:
 """
 
 
+def peak_of_run(command, stdout_path):
+    """Wall seconds of one process with its output to a file, and its peak resident set and peak
+    anonymous memory (MB), sampled from /proc every 10 ms: the anonymous part is what the program
+    holds beyond the mapped catalogue and its own code."""
+    with open(stdout_path, "wb") as out:
+        start = time.perf_counter()
+        process = subprocess.Popen(command, stdout=out, stderr=subprocess.PIPE)
+        peak_rss = peak_anon = 0
+        while process.poll() is None:
+            try:
+                with open(f"/proc/{process.pid}/status") as status:
+                    for line in status:
+                        if line.startswith("VmRSS:"):
+                            peak_rss = max(peak_rss, int(line.split()[1]))
+                        elif line.startswith("RssAnon:"):
+                            peak_anon = max(peak_anon, int(line.split()[1]))
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+            time.sleep(0.01)
+        seconds = time.perf_counter() - start
+    if process.returncode != 0:
+        sys.exit(f"{command[0]} failed ({process.returncode}):\n{process.stderr.read().decode(errors='replace')}")
+    return seconds, peak_rss / 1024, peak_anon / 1024
+
+
+def scale_runs(cli, targets_csv, counts, work):
+    """xmatch alone on lists of `counts` targets made of the generated list's rows over and over
+    (the same sky, so the time per target is comparable), each written to a file: the time of each
+    against the generated list's, and the memory beyond the catalogue."""
+    with open(targets_csv, "rb") as f:
+        header = f.readline()
+        body = f.read()
+    base_rows = body.count(b"\n")
+    base_seconds, _, base_anon = peak_of_run([cli, "xmatch", "--radius", str(RADIUS_ARCSEC), targets_csv],
+                                             os.path.join(work, "scale-out.tsv"))
+    print(f"\n{base_rows} targets: {base_seconds:.2f} s, peak anonymous memory {base_anon:.0f} MB; {uptime()}")
+    for count in counts:
+        path = os.path.join(work, f"targets-{count}.csv")
+        with open(path, "wb") as out:
+            out.write(header)
+            for _ in range(count // base_rows):
+                out.write(body)
+        size_gb = os.path.getsize(path) / 1e9
+        seconds, peak_rss, peak_anon = peak_of_run([cli, "xmatch", "--radius", str(RADIUS_ARCSEC), path],
+                                                   os.path.join(work, "scale-out.tsv"))
+        out_gb = os.path.getsize(os.path.join(work, "scale-out.tsv")) / 1e9
+        print(f"{count} targets ({size_gb:.1f} GB in, {out_gb:.1f} GB out): {seconds:.1f} s, "
+              f"{seconds / base_seconds:.1f}x the {base_rows}-target time for {count / base_rows:.0f}x the targets; "
+              f"peak resident {peak_rss:.0f} MB, of it anonymous (beyond the mapped catalogue) {peak_anon:.0f} MB "
+              f"(target at most 200 MB); {uptime()}")
+        os.remove(path)
+    os.remove(os.path.join(work, "scale-out.tsv"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build/native")
     parser.add_argument("--targets", type=int, default=1_000_000, help="1000000, or 10000000 for the large list")
     parser.add_argument("--repeats", type=int, default=3, help="runs of each program; the quickest counts")
     parser.add_argument("--work", default=None, help="folder for the generated files (default: BUILD/xmatch-bench)")
+    parser.add_argument("--scale", type=int, nargs="*", default=None, metavar="N",
+                        help="after the comparison, xmatch alone on lists of N targets (e.g. 10000000 100000000; "
+                             "the generated list's rows repeated, 6.7 GB for 100 M) for time and memory")
     args = parser.parse_args()
     cli = os.path.join(args.build, "cli", "malvoran-cli")
     blob = os.path.join(args.build, "catalog.blob")
@@ -229,6 +289,8 @@ def main():
     single, batch = id_batch_bench.measure(cli, stars, work, 100_000, 2 * args.repeats + 1, rng)
     print(f"\nid with one identifier: {single:.3f} s; id --batch with 100,000: {batch:.3f} s; "
           f"ratio {batch / single:.2f} (target at most 3); {uptime()[uptime().find('load'):]}")
+    if args.scale:
+        scale_runs(cli, targets_csv, args.scale, work)
     print("\nload at end:", uptime())
     met = (agreed and ratios["astropy match_to_catalog_sky"] >= 30 and ratios["STILTS tmatch2"] >= 50
            and beyond <= 200 and batch / single <= 3)

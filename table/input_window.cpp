@@ -38,6 +38,14 @@ std::string cannotRead(const InputSource& source) {
     return source.stream != nullptr ? "cannot read standard input" : "cannot read " + source.name;
 }
 
+// A longer buffer for the window, its bytes in use kept.
+void growWindow(InputWindow& window, size_t capacityBytes) {
+    std::unique_ptr<char[]> grown(new char[capacityBytes]);
+    if (window.size > 0) std::memcpy(grown.get(), window.buffer.get(), window.size);
+    window.buffer = std::move(grown);
+    window.capacity = capacityBytes;
+}
+
 }  // namespace
 
 std::optional<InputSource> openInput(const std::filesystem::path* path, std::string name, std::FILE* in,
@@ -65,20 +73,20 @@ std::optional<InputSource> openInput(const std::filesystem::path* path, std::str
 bool advanceWindow(InputSource& source, InputWindow& window, size_t consumed, size_t capacityBytes,
                    std::string& reason) {
     consumed = std::min(consumed, window.size);
-    std::memmove(window.buffer.data(), window.buffer.data() + consumed, window.size - consumed);
+    if (window.capacity < capacityBytes) growWindow(window, capacityBytes);
+    std::memmove(window.buffer.get(), window.buffer.get() + consumed, window.size - consumed);
     window.size -= consumed;
     window.offset += consumed;
-    if (window.buffer.size() < capacityBytes) window.buffer.resize(capacityBytes);
     // Pieces of a few MiB, each watched for its lines while still in the cache.
     constexpr size_t kPieceBytes = size_t{4} << 20;
     while (!window.last && window.size < capacityBytes) {
         const size_t want = std::min(kPieceBytes, capacityBytes - window.size);
-        const size_t got = readSome(source, window.buffer.data() + window.size, want);
+        const size_t got = readSome(source, window.buffer.get() + window.size, want);
         if (readFailed(source)) {
             reason = cannotRead(source);
             return false;
         }
-        if (!linesWithinCap(source, std::string_view(window.buffer.data() + window.size, got))) {
+        if (!linesWithinCap(source, std::string_view(window.buffer.get() + window.size, got))) {
             reason = source.name + ":" + std::to_string(source.line) + ": the line is too large: a line may hold at most " +
                      std::to_string(kInputLineLimitBytes) + " bytes (1 MiB)";
             return false;
@@ -90,10 +98,10 @@ bool advanceWindow(InputSource& source, InputWindow& window, size_t consumed, si
 }
 
 bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, size_t length, std::string& reason) {
-    if (window.buffer.size() < length) window.buffer.resize(length);
+    if (window.capacity < length) growWindow(window, length);
     source.file->clear();
     source.file->seekg(static_cast<std::streamoff>(offset));
-    const size_t got = *source.file ? readSome(source, window.buffer.data(), length) : 0;
+    const size_t got = *source.file ? readSome(source, window.buffer.get(), length) : 0;
     if (got != length) {
         reason = source.name + ": the file changed while it was being read (it no longer holds the bytes read before)";
         return false;
@@ -105,7 +113,7 @@ bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, siz
 }
 
 size_t windowCut(const InputWindow& window, uint64_t maxLineEnds) {
-    const char* bytes = window.buffer.data();
+    const char* bytes = window.buffer.get();
     const size_t size = window.size;
     const uint64_t lineEnds = static_cast<uint64_t>(std::count(bytes, bytes + size, '\n'));
     if (lineEnds > maxLineEnds) {

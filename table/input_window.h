@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The longest line an input may hold, line end excluded. Reading stops as soon as one is
 // longer, so an endless stream without line ends (/dev/zero) ends with the reason.
@@ -22,12 +21,13 @@ inline constexpr size_t kInputWindowBytes = size_t{80} << 20;  // 80 MiB
 
 // The bytes of a window: where in the input they start, and whether the input ends with them.
 struct InputWindow {
-    std::vector<char> buffer;  // its capacity, kept from window to window
-    size_t size = 0;           // the bytes of the buffer in use
-    uint64_t offset = 0;       // where in the input buffer[0] stands
-    bool last = false;         // the input ends at the window's end
+    std::unique_ptr<char[]> buffer;  // left unset until read into: no pass to clear it first
+    size_t capacity = 0;             // the buffer's length, kept from window to window
+    size_t size = 0;                 // the bytes of the buffer in use
+    uint64_t offset = 0;             // where in the input buffer[0] stands
+    bool last = false;               // the input ends at the window's end
 
-    std::string_view bytes() const { return {buffer.data(), size}; }
+    std::string_view bytes() const { return {buffer.get(), size}; }
 };
 
 struct InputSource {
