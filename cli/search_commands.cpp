@@ -195,9 +195,10 @@ void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, co
 }
 
 // A batch is checked, then answered and written, a window of the input at a time: at most this
-// many lines in at most kInputWindowBytes, so that memory holds one part's queries and rows
-// whatever the length of the list.
+// many lines in at most kBatchWindowBytes (room for half a million identifiers of 32 bytes), so
+// that memory holds one part's queries and rows whatever the length of the list.
 constexpr uint64_t kLinesPerPart = 500'000;
+constexpr size_t kBatchWindowBytes = size_t{16} << 20;
 
 // One part of a batch: its lines and their queries, checked.
 struct BatchPart {
@@ -310,8 +311,8 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     if (!format) return usageError(streams.err, reason);
     std::optional<InputSource> source = openOperandInput(&batchFile, streams.in, reason);
     InputWindow window;
-    if (!source || !advanceWindow(*source, window, 0, kInputWindowBytes, reason) ||
-        !advanceWindow(*source, window, byteOrderMarkLength(window.bytes()), kInputWindowBytes, reason))
+    if (!source || !advanceWindow(*source, window, 0, kBatchWindowBytes, reason) ||
+        !advanceWindow(*source, window, byteOrderMarkLength(window.bytes()), kBatchWindowBytes, reason))
         return inputError(streams.err, reason);
     const std::string& name = source->name;
 
@@ -325,7 +326,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
             if (!onPart(text, BatchPartPlace{window.offset, cut, linesRead})) return false;
             linesRead += static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
             if (window.last && cut == window.size) return true;
-            if (!advanceWindow(*source, window, cut, kInputWindowBytes, reason)) {
+            if (!advanceWindow(*source, window, cut, kBatchWindowBytes, reason)) {
                 inputError(streams.err, reason);
                 return false;
             }
