@@ -171,10 +171,14 @@ bool plainText(std::string_view text) {
 // those of its records. A quoted line break adds a line end that no record and no blank line
 // accounts for.
 bool recordsOnePerLine(std::string_view text, size_t records) {
-    size_t lineEnds = 0, blankLines = 0;
-    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        ++lineEnds;
-        if (at == 0 || text[at - 1] == '\n') ++blankLines;
+    if (text.empty()) return records == 0;
+    // Byte arithmetic without branches, which the compiler puts on vectors.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t lineEnds = bytes[0] == '\n', blankLines = bytes[0] == '\n';
+    for (size_t i = 1; i < text.size(); ++i) {
+        const size_t lineEnd = bytes[i] == '\n';
+        lineEnds += lineEnd;
+        blankLines += lineEnd & (bytes[i - 1] == '\n');
     }
     const size_t lastWithoutEnd = !text.empty() && text.back() != '\n' ? 1 : 0;
     return lineEnds - blankLines + lastWithoutEnd == records;

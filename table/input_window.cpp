@@ -5,21 +5,29 @@
 #include <algorithm>
 #include <cstring>
 
+#include "search/large_pages.h"
+
 namespace {
 
-// Follows the lines through the next bytes of the input: false when one grows past the cap.
+// Follows the lines through the next bytes of the input: false when one grows past the cap,
+// source.line then being its line. From each line end it jumps to the last line end within the
+// cap's reach, so a piece of short lines costs a few looks per MiB.
 bool linesWithinCap(InputSource& source, std::string_view piece) {
+    size_t lineStart = 0;  // in piece; the line began source.lineBytes before the piece
+    uint64_t lineBytes = source.lineBytes;
     for (;;) {
-        const void* lineFeed = std::memchr(piece.data(), '\n', piece.size());
-        const size_t length = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - piece.data()) : piece.size();
-        if (length > kInputLineLimitBytes - source.lineBytes) return false;
-        if (!lineFeed) {
-            source.lineBytes += length;
+        const uint64_t room = kInputLineLimitBytes - lineBytes;  // the line's bytes still allowed, line end excluded
+        const size_t reach = static_cast<size_t>(std::min<uint64_t>(piece.size() - lineStart, room + 1));
+        const size_t lineEnd = reach == 0 ? std::string_view::npos : piece.substr(lineStart, reach).rfind('\n');
+        if (lineEnd == std::string_view::npos) {
+            const std::string_view before = piece.substr(0, lineStart);
+            source.line += static_cast<uint64_t>(std::count(before.begin(), before.end(), '\n'));
+            if (piece.size() - lineStart > room) return false;
+            source.lineBytes = lineBytes + (piece.size() - lineStart);
             return true;
         }
-        source.lineBytes = 0;
-        ++source.line;
-        piece.remove_prefix(length + 1);
+        lineStart += lineEnd + 1;
+        lineBytes = 0;
     }
 }
 
@@ -41,6 +49,7 @@ std::string cannotRead(const InputSource& source) {
 // A longer buffer for the window, its bytes in use kept.
 void growWindow(InputWindow& window, size_t capacityBytes) {
     std::unique_ptr<char[]> grown(new char[capacityBytes]);
+    preferLargePages(grown.get(), capacityBytes);
     if (window.size > 0) std::memcpy(grown.get(), window.buffer.get(), window.size);
     window.buffer = std::move(grown);
     window.capacity = capacityBytes;
