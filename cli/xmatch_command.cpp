@@ -167,21 +167,48 @@ bool plainText(std::string_view text) {
     return !holdsLoneCarriageReturn(text);
 }
 
-// Whether the rows of a CSV text stand one to a line: its line ends, blank lines aside, are
-// those of its records. A quoted line break adds a line end that no record and no blank line
-// accounts for.
-bool recordsOnePerLine(std::string_view text, size_t records) {
-    if (text.empty()) return records == 0;
-    // Byte arithmetic without branches, which the compiler puts on vectors.
+// What decides whether a CSV text's values can go into tsv as they are: whether it holds a tab
+// or a carriage return, and whether its rows stand one to a line (its line ends, blank lines
+// aside, are those of its records: a quoted line break adds one that no record and no blank line
+// accounts for).
+struct TsvFitness {
+    bool tabOrCarriageReturn = false;
+    size_t lineEnds = 0, blankLines = 0;
+};
+
+TsvFitness tsvFitnessOf(std::string_view text) {
+    TsvFitness fitness;
+    if (text.empty()) return fitness;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t lineEnds = bytes[0] == '\n', blankLines = bytes[0] == '\n';
-    for (size_t i = 1; i < text.size(); ++i) {
-        const size_t lineEnd = bytes[i] == '\n';
-        lineEnds += lineEnd;
-        blankLines += lineEnd & (bytes[i - 1] == '\n');
+    // A line end at the start is a blank line; every other byte is looked at beside the one
+    // before it, in one-byte sums and flags a block at a time, which the compiler puts on vectors.
+    fitness.lineEnds = fitness.blankLines = bytes[0] == '\n';
+    fitness.tabOrCarriageReturn = bytes[0] == '\t' || bytes[0] == '\r';
+    constexpr size_t kBlock = 128;  // below 256, so a one-byte sum cannot wrap
+    size_t i = 1;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        unsigned char lineEnds = 0, blankLines = 0, tabOrCr = 0;
+        for (size_t k = i; k < i + kBlock; ++k) {
+            const unsigned char lineEnd = bytes[k] == '\n';
+            lineEnds = static_cast<unsigned char>(lineEnds + lineEnd);
+            blankLines = static_cast<unsigned char>(blankLines + (lineEnd & (bytes[k - 1] == '\n')));
+            tabOrCr |= static_cast<unsigned char>((bytes[k] == '\t') | (bytes[k] == '\r'));
+        }
+        fitness.lineEnds += lineEnds;
+        fitness.blankLines += blankLines;
+        fitness.tabOrCarriageReturn = fitness.tabOrCarriageReturn || tabOrCr != 0;
     }
+    for (; i < text.size(); ++i) {
+        fitness.lineEnds += bytes[i] == '\n';
+        fitness.blankLines += bytes[i] == '\n' && bytes[i - 1] == '\n';
+        fitness.tabOrCarriageReturn = fitness.tabOrCarriageReturn || bytes[i] == '\t' || bytes[i] == '\r';
+    }
+    return fitness;
+}
+
+bool recordsOnePerLine(std::string_view text, const TsvFitness& fitness, size_t records) {
     const size_t lastWithoutEnd = !text.empty() && text.back() != '\n' ? 1 : 0;
-    return lineEnds - blankLines + lastWithoutEnd == records;
+    return fitness.lineEnds - fitness.blankLines + lastWithoutEnd == records;
 }
 
 // Step three, the fitness scan of a window's rows: whether every value can stand in the output
@@ -197,9 +224,10 @@ bool valuesFitFormat(const TableLayout& layout, std::string_view text, uint64_t 
     // records stand one to a line.
     if (format == TableFormat::Tsv && !holdsLoneCarriageReturn(text)) {
         if (layout.delimiter == '\t') return true;
-        if (layout.syntax == TableSyntax::Delimited && text.find_first_of("\t\r") == std::string_view::npos &&
-            recordsOnePerLine(text, records))
-            return true;
+        if (layout.syntax == TableSyntax::Delimited) {
+            const TsvFitness fitness = tsvFitnessOf(text);
+            if (!fitness.tabOrCarriageReturn && recordsOnePerLine(text, fitness, records)) return true;
+        }
     }
     if (plainText(text)) return true;
     TableScan scan = scanOfLayout(layout, text, 0, line);

@@ -21,7 +21,7 @@ bool linesWithinCap(InputSource& source, std::string_view piece) {
         const size_t lineEnd = reach == 0 ? std::string_view::npos : piece.substr(lineStart, reach).rfind('\n');
         if (lineEnd == std::string_view::npos) {
             const std::string_view before = piece.substr(0, lineStart);
-            source.line += static_cast<uint64_t>(std::count(before.begin(), before.end(), '\n'));
+            source.line += countLineEnds(before);
             if (piece.size() - lineStart > room) return false;
             source.lineBytes = lineBytes + (piece.size() - lineStart);
             return true;
@@ -124,7 +124,7 @@ bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, siz
 size_t windowCut(const InputWindow& window, uint64_t maxLineEnds) {
     const char* bytes = window.buffer.get();
     const size_t size = window.size;
-    const uint64_t lineEnds = static_cast<uint64_t>(std::count(bytes, bytes + size, '\n'));
+    const uint64_t lineEnds = countLineEnds(window.bytes());
     if (lineEnds > maxLineEnds) {
         // After the maxLineEnds-th line end.
         size_t at = 0;
@@ -136,6 +136,19 @@ size_t windowCut(const InputWindow& window, uint64_t maxLineEnds) {
     const std::string_view text(bytes, size);
     const size_t lastLineEnd = text.rfind('\n');
     return lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1;
+}
+
+size_t countLineEnds(std::string_view text) {
+    constexpr size_t kBlock = 128;  // below 256, so a one-byte sum cannot wrap
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t lineEnds = 0, i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        unsigned char inBlock = 0;
+        for (size_t k = i; k < i + kBlock; ++k) inBlock = static_cast<unsigned char>(inBlock + (bytes[k] == '\n'));
+        lineEnds += inBlock;
+    }
+    for (; i < text.size(); ++i) lineEnds += bytes[i] == '\n';
+    return lineEnds;
 }
 
 size_t byteOrderMarkLength(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }

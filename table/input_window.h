@@ -58,5 +58,9 @@ bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, siz
 // them; the whole window when it is the input's last and holds fewer.
 size_t windowCut(const InputWindow& window, uint64_t maxLineEnds);
 
+// The line ends (LF) of a text, counted in one-byte sums a block at a time, which the compiler
+// puts on vectors (std::count does not).
+size_t countLineEnds(std::string_view text);
+
 // The length of the UTF-8 byte-order mark text starts with: 3 or 0.
 size_t byteOrderMarkLength(std::string_view text);
