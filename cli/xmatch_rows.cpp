@@ -1,14 +1,16 @@
-// Writing xmatch's rows: two threads for a long list, the second preparing its half in memory.
+// Writing xmatch's rows: for a long list two threads prepare slices of them in turn, written in
+// order as each is ready.
 #include "cli/xmatch_rows.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "catalog/cell_geometry.h"
 #include "catalog/supplement.h"
 #include "cli/supplement_rows.h"
 #include "present/value_format.h"
-#include "search/large_pages.h"
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
 #include "table/star_columns.h"
@@ -91,24 +93,97 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
 
 constexpr size_t kTargetsForTwoWriters = 20'000;
 
+// A slice of the rows, prepared in one buffer: at most kSliceTargets targets, and no more
+// than kSlicePairs pairs unless one target alone has more. kSliceBuffers buffers are reused in
+// turn, so the rows held in memory are at most that many slices, whatever the list's length.
+constexpr size_t kSliceTargets = 32'768;
+constexpr size_t kSlicePairs = 32'768;
+constexpr size_t kSliceBuffers = 4;
+
+// Where each slice of the targets ends, in order.
+std::vector<size_t> sliceEnds(const CrossMatchResult& matched, size_t targetCount) {
+    std::vector<size_t> ends;
+    size_t first = 0, pair = 0;  // the slice's first target and its first pair
+    while (first < targetCount) {
+        size_t end = std::min(first + kSliceTargets, targetCount);
+        size_t endPair = firstPairFrom(matched, end);
+        if (endPair - pair > kSlicePairs) {
+            end = std::max(first + 1, static_cast<size_t>(matched[pair + kSlicePairs].target));
+            endPair = firstPairFrom(matched, end);
+        }
+        ends.push_back(end);
+        first = end;
+        pair = endPair;
+    }
+    return ends;
+}
+
+// The hand-over between the two threads: which slice is taken next, which is written next,
+// which buffers hold a prepared slice, and whether one thread writes now.
+struct SliceTurns {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t nextToPrepare = 0, nextToWrite = 0;
+    bool ready[kSliceBuffers] = {};
+    bool writing = false;
+    bool stopped = false;  // a thread failed: the other gives up too rather than wait for it
+};
+
 }  // namespace
 
-// Step six, the writer: the rows in target order. For a long list a second thread prepares the
-// second half of the rows in memory while the first half is written.
+// Step six, the writer: the rows in target order. For a long list two threads take slices in
+// turn, each preparing its slice in a buffer of its own; whichever finds the next slice in
+// order ready writes it, and any ready after it, while the other goes on preparing.
 void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar) {
     const size_t targetCount = source.table.rows.size();
     if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
         writeTargetRows(writer, source, 0, targetCount, &bar);
         return;
     }
-    TableWriter secondHalf = collectingWriter(writer);
-    // Room for the half's rows, reserved at once: its targets' text and the star columns.
-    const size_t half = targetCount / 2;
-    const size_t halfText = source.text.size() - source.table.rows.rowStart[half];
-    const size_t halfPairs = source.matched.size() / 2 + 1;
-    secondHalf.pending.reserve(halfText + halfPairs * 128 + (source.o.keepUnmatched ? half * 16 : 0));
-    preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    runBeside([&] { writeTargetRows(writer, source, 0, half, &bar); },
-              [&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
-    writeCollected(writer, secondHalf);
+    const std::vector<size_t> ends = sliceEnds(source.matched, targetCount);
+    std::vector<TableWriter> buffers(kSliceBuffers, collectingWriter(writer));
+    SliceTurns turns;
+    // The writing fills the second half of the part's share of the bar.
+    const uint64_t halfShare = targetCount / 2;
+    auto writeReady = [&](std::unique_lock<std::mutex>& held) {
+        turns.writing = true;
+        while (!turns.stopped && turns.nextToWrite < ends.size() && turns.ready[turns.nextToWrite % kSliceBuffers]) {
+            const size_t slice = turns.nextToWrite;
+            held.unlock();
+            TableWriter& buffer = buffers[slice % kSliceBuffers];
+            writeCollected(writer, buffer);
+            buffer.pending.clear();
+            showProgress(bar, "writing", source.rowsBefore + halfShare + ends[slice] * halfShare / targetCount,
+                         source.rowsInAll);
+            held.lock();
+            turns.ready[slice % kSliceBuffers] = false;
+            ++turns.nextToWrite;
+            turns.changed.notify_all();
+        }
+        turns.writing = false;
+    };
+    auto prepareAndWrite = [&] {
+        try {
+            for (;;) {
+                std::unique_lock<std::mutex> held(turns.lock);
+                if (turns.stopped || turns.nextToPrepare == ends.size()) return;
+                const size_t slice = turns.nextToPrepare++;
+                // The buffer is free once the slice that used it before is written.
+                turns.changed.wait(held, [&] { return turns.stopped || slice < turns.nextToWrite + kSliceBuffers; });
+                if (turns.stopped) return;
+                held.unlock();
+                writeTargetRows(buffers[slice % kSliceBuffers], source, slice == 0 ? 0 : ends[slice - 1], ends[slice],
+                                nullptr);
+                held.lock();
+                turns.ready[slice % kSliceBuffers] = true;
+                if (!turns.writing) writeReady(held);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> held(turns.lock);
+            turns.stopped = true;
+            turns.changed.notify_all();
+            throw;
+        }
+    };
+    runBeside(prepareAndWrite, prepareAndWrite);
 }
