@@ -3,6 +3,7 @@
 #include "cli/xmatch_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,62 +27,136 @@ size_t firstPairFrom(const CrossMatchResult& matched, size_t target) {
     return static_cast<size_t>(at - matched.order.begin());
 }
 
-// The star's cells of a pair: its values, the separation in arcseconds and, at another epoch,
-// its carried position.
-void appendPairCells(RowCells& row, const TargetMatch& pair, const XmatchOptions& o) {
-    const StarRecord& record = pair.star;
-    for (ResultColumn column : kStarColumns) appendStarCell(row, record, column);
-    appendExportNumber(row.bytes, pair.match.separation * 60, kSeparationArcsecDecimals);
-    endCell(row);
-    if (o.settings.atEpoch) {
-        const SkyPosition at = positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, o.settings.years);
-        appendExportNumber(row.bytes, at.raDeg, kEpochPositionDecimals);
-        endCell(row);
-        appendExportNumber(row.bytes, at.decDeg, kEpochPositionDecimals);
-        endCell(row);
+// What rows are made of besides their values, and the text reused from row to row.
+struct RowComposer {
+    TableFormat format;
+    RowPieces pieces;
+    std::string targetCells;  // the row's start and the target's own cells
+    std::string value;        // a field's value unquoted
+    std::string cell;         // a star's cell that must be quoted or escaped
+};
+
+char* put(char* at, std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    return at + piece.size();
+}
+
+// The cell of a field read from the target's text, the value unquoted only where it must be.
+void appendFieldCell(RowComposer& c, const TableField& field) {
+    const std::string_view raw = field.raw;
+    if (!field.quoted || raw.find('"') == std::string_view::npos) {
+        appendCellText(c.targetCells, raw, c.format);
+        return;
     }
+    if (c.format == TableFormat::Csv || c.format == TableFormat::Ecsv) {
+        // A value with a quote, which these formats quote with the quotes doubled, as the raw
+        // text already has them.
+        c.targetCells += '"';
+        c.targetCells += raw;
+        c.targetCells += '"';
+        return;
+    }
+    c.value.clear();
+    appendFieldValue(c.value, field);
+    appendCellText(c.targetCells, c.value, c.format);
+}
+
+void composeTargetCells(RowComposer& c, const std::vector<TableField>& fields) {
+    c.targetCells = c.pieces.rowStart;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) c.targetCells += c.pieces.separator;
+        appendFieldCell(c, fields[i]);
+    }
+}
+
+// Room for the star's cells of a row and the row's end: at most kStarCells + 4 values of at most
+// kExportValueRoom bytes each, in pieces of a few bytes (the values quoted or escaped are short
+// text only: TYC and the catalogue's name).
+constexpr size_t kStarCellsRoom = (kStarCells + 4) * (kExportValueRoom + 16) + 16;
+
+// A star's cell after its separator: the value `write` puts at the place it is given, between
+// the cell's pieces, or the empty cell when it puts nothing.
+template <class Write>
+char* putValueCell(char* at, RowComposer& c, Write&& write) {
+    at = put(at, c.pieces.separator);
+    char* const value = at + c.pieces.cellStart.size();
+    char* const valueEnd = write(value);
+    if (valueEnd == value) return put(at, c.pieces.emptyCell);
+    const std::string_view text(value, static_cast<size_t>(valueEnd - value));
+    if (standsAsIs(text, c.format)) {
+        put(at, c.pieces.cellStart);
+        return put(valueEnd, c.pieces.cellEnd);
+    }
+    c.cell.clear();
+    appendCellText(c.cell, text, c.format);
+    return put(at, c.cell);
+}
+
+// The star's cells of a pair and the row's end, at `at`: its values, the separation in
+// arcseconds, at another epoch its carried position and, with the supplement, the star's
+// catalogue and Hp.
+char* putPairCells(char* at, RowComposer& c, const RowSource& source, size_t pairPlace) {
+    const TargetMatch& pair = source.matched[pairPlace];
+    const StarRecord& record = pair.star;
+    for (ResultColumn column : kStarColumns)
+        at = putValueCell(at, c, [&](char* to) { return writeExportValue(to, record, column); });
+    at = putValueCell(at, c, [&](char* to) {
+        return writeExportNumber(to, pair.match.separation * 60, kSeparationArcsecDecimals);
+    });
+    if (source.o.settings.atEpoch) {
+        const SkyPosition carried =
+            positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, source.o.settings.years);
+        at = putValueCell(at, c, [&](char* to) { return writeExportNumber(to, carried.raDeg, kEpochPositionDecimals); });
+        at = putValueCell(at, c, [&](char* to) { return writeExportNumber(to, carried.decDeg, kEpochPositionDecimals); });
+    }
+    if (source.joined != nullptr) {
+        const StarSource from = source.joined->sourceOf(pairPlace);
+        const std::string_view catalogue = from == StarSource::Main ? "main" : "suppl1";
+        at = putValueCell(at, c, [&](char* to) { return put(to, catalogue); });
+        const float hpMag = hpOfSource(source.supplement, from, pair.match.record);
+        at = putValueCell(at, c, [&](char* to) {
+            return writeExportNumber(to, hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
+        });
+    }
+    return put(at, c.pieces.rowEnd);
 }
 
 // Step five, the row writing: the rows of targets first to end, in order; each target's cells
 // read again from the text, then its star's, one row per pair (or one with empty star columns).
 void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first, size_t end, ProgressBar* bar) {
-    const TableLayout& layout = source.table.layout;
     const TargetRows& targets = source.table.rows;
     const CrossMatchResult& matched = source.matched;
     const XmatchOptions& o = source.o;
-    TableScan scan = scanOfLayout(layout, source.text);
+    TableScan scan = scanOfLayout(source.table.layout, source.text);
     std::vector<TableField> fields;
-    RowCells row;
+    RowComposer c{writer.format, rowPiecesOf(writer.format, writer.crlf), {}, {}, {}};
+    // The star's columns of a target without one: empty cells, then the row's end.
+    std::string emptyStarCells;
+    for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k) {
+        emptyStarCells += c.pieces.separator;
+        emptyStarCells += c.pieces.emptyCell;
+    }
+    emptyStarCells += c.pieces.rowEnd;
+    char starCells[kStarCellsRoom];
+    std::string& out = writer.pending;
     uint64_t line = 0;
     const size_t pairCount = matched.size();
     size_t next = firstPairFrom(matched, first);
-    auto startRow = [&] {
-        clearRow(row);
-        for (const TableField& field : fields) {
-            appendFieldValue(row.bytes, field);
-            endCell(row);
-        }
-    };
     for (size_t t = first; t < end; ++t) {
         const bool hasPair = next < pairCount && matched[next].target == t;
         if (!hasPair && !o.keepUnmatched) continue;
         scan.at = targets.rowStart[t];
         readTableRecord(scan, fields, line);
+        composeTargetCells(c, fields);
         if (!hasPair) {
-            startRow();
-            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k)
-                endCell(row);
-            writeRow(writer, row);
+            out += c.targetCells;
+            out += emptyStarCells;
         }
         for (; next < pairCount && matched[next].target == t; ++next) {
-            startRow();
-            appendPairCells(row, matched[next], o);
-            if (source.joined != nullptr) {
-                const StarSource from = source.joined->sourceOf(next);
-                appendSourceCells(row, from, hpOfSource(source.supplement, from, matched[next].match.record));
-            }
-            writeRow(writer, row);
+            out += c.targetCells;
+            out.append(starCells, putPairCells(starCells, c, source, next));
         }
+        writeFullChunk(writer);
         if (bar != nullptr && t % 4096 == 0) {
             // The second half of the part's share of the bar, whatever share of its rows this writer has.
             const uint64_t halfShare = targets.size() / 2;

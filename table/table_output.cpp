@@ -38,27 +38,50 @@ std::string_view cellOf(const RowCells& row, size_t i) {
 
 // ---- csv: a field is quoted when it holds a comma, a quote or a line break ----
 
-// The value between quotes, each quote inside doubled: the quoting csv and ecsv share.
+// The value between quotes, each quote inside doubled: the quoting csv and ecsv share. Copied
+// in runs up to and with each quote.
 void appendQuoted(std::string& out, std::string_view value) {
     out += '"';
-    for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
+    for (size_t quote; (quote = value.find('"')) != std::string_view::npos;) {
+        out.append(value.data(), quote + 1);
+        out += '"';
+        value.remove_prefix(quote + 1);
     }
+    out += value;
     out += '"';
 }
 
+bool standsAsIsInCsv(std::string_view value) { return value.find_first_of(",\"\r\n") == std::string_view::npos; }
+
 void appendCsvField(std::string& out, std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) out += value;
+    if (standsAsIsInCsv(value)) out += value;
     else appendQuoted(out, value);
 }
 
 // ---- ecsv: space-separated, a field quoted when it is empty (a null) or holds a blank, a
 // quote or begins a comment ----
 
+bool standsAsIsInEcsv(std::string_view value) {
+    return !value.empty() && value.find_first_of(" \t\"") == std::string_view::npos && value[0] != '#';
+}
+
 void appendEcsvField(std::string& out, std::string_view value) {
-    if (!value.empty() && value.find_first_of(" \t\"") == std::string_view::npos && value[0] != '#') out += value;
+    if (standsAsIsInEcsv(value)) out += value;
     else appendQuoted(out, value);
+}
+
+// ---- votable: the characters XML gives a meaning, and a CR, escaped ----
+
+constexpr std::string_view kXmlEscaped = "&<>\"\r";
+
+// The value escaped as appendXmlEscaped does, the runs between escaped characters copied whole.
+void appendXmlCellText(std::string& out, std::string_view value) {
+    for (size_t special; (special = value.find_first_of(kXmlEscaped)) != std::string_view::npos;) {
+        out.append(value.data(), special);
+        appendXmlEscaped(out, value.substr(special, 1));
+        value.remove_prefix(special + 1);
+    }
+    out += value;
 }
 
 // A YAML double-quoted scalar, which reads the same whatever the text holds.
@@ -299,45 +322,69 @@ TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vecto
     return table;
 }
 
+RowPieces rowPiecesOf(TableFormat format, bool crlf) {
+    const bool twoByteEnd = crlf || format == TableFormat::Csv;
+    switch (format) {
+    case TableFormat::Tsv:
+        return {"", "\t", "", "", "", twoByteEnd ? "\r\n" : "\n"};
+    case TableFormat::Csv:
+        return {"", ",", "", "", "", "\r\n"};
+    case TableFormat::Ecsv:
+        return {"", " ", "", "", "\"\"", twoByteEnd ? "\r\n" : "\n"};
+    default:
+        return {"<TR>", "", "<TD>", "</TD>", "<TD/>", twoByteEnd ? "</TR>\r\n" : "</TR>\n"};
+    }
+}
+
+bool standsAsIs(std::string_view value, TableFormat format) {
+    switch (format) {
+    case TableFormat::Tsv:
+        return true;
+    case TableFormat::Csv:
+        return standsAsIsInCsv(value);
+    case TableFormat::Ecsv:
+        return standsAsIsInEcsv(value);
+    default:
+        return value.find_first_of(kXmlEscaped) == std::string_view::npos;
+    }
+}
+
+void appendCellText(std::string& out, std::string_view value, TableFormat format) {
+    switch (format) {
+    case TableFormat::Tsv:
+        out += value;
+        return;
+    case TableFormat::Csv:
+        appendCsvField(out, value);
+        return;
+    case TableFormat::Ecsv:
+        appendEcsvField(out, value);
+        return;
+    default:
+        if (value.empty()) {
+            out += "<TD/>";
+            return;
+        }
+        out += "<TD>";
+        appendXmlCellText(out, value);
+        out += "</TD>";
+    }
+}
+
 void writeRow(TableWriter& table, const RowCells& row) {
     std::string& out = table.pending;
-    const size_t count = row.ends.size();
-    switch (table.format) {
-    case TableFormat::Tsv:
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0) out += '\t';
-            out += cellOf(row, i);
-        }
-        break;
-    case TableFormat::Csv:
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0) out += ',';
-            appendCsvField(out, cellOf(row, i));
-        }
-        break;
-    case TableFormat::Ecsv:
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0) out += ' ';
-            appendEcsvField(out, cellOf(row, i));
-        }
-        break;
-    case TableFormat::Votable:
-        out += "<TR>";
-        for (size_t i = 0; i < count; ++i) {
-            const std::string_view cell = cellOf(row, i);
-            if (cell.empty()) {
-                out += "<TD/>";
-                continue;
-            }
-            out += "<TD>";
-            appendXmlEscaped(out, cell);
-            out += "</TD>";
-        }
-        out += "</TR>";
-        break;
+    const RowPieces pieces = rowPiecesOf(table.format, table.crlf);
+    out += pieces.rowStart;
+    for (size_t i = 0; i < row.ends.size(); ++i) {
+        if (i > 0) out += pieces.separator;
+        appendCellText(out, cellOf(row, i), table.format);
     }
-    endLine(table);
-    if (out.size() >= kChunkBytes) flushPending(table);
+    out += pieces.rowEnd;
+    writeFullChunk(table);
+}
+
+void writeFullChunk(TableWriter& table) {
+    if (table.pending.size() >= kChunkBytes) flushPending(table);
 }
 
 bool finishTable(TableWriter& table) {
