@@ -27,6 +27,16 @@ size_t firstPairFrom(const CrossMatchResult& matched, size_t target) {
     return static_cast<size_t>(at - matched.order.begin());
 }
 
+// The pairs lie in the matching threads' lists in no order of targets, so reading them in target
+// order waits on memory at every pair: each is asked for this many pairs ahead.
+constexpr size_t kPairsAhead = 8;
+
+// The pair's bytes, for the prefetch: a function of its own that only prefetched would count as
+// one without effect, and its calls would be dropped.
+const char* pairBytes(const CrossMatchResult& matched, size_t place) {
+    return reinterpret_cast<const char*>(&matched[std::min(place, matched.size() - 1)]);
+}
+
 // What rows are made of besides their values, and the text reused from row to row.
 struct RowComposer {
     TableFormat format;
@@ -153,6 +163,9 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
             out += emptyStarCells;
         }
         for (; next < pairCount && matched[next].target == t; ++next) {
+            const char* ahead = pairBytes(matched, next + kPairsAhead);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(TargetMatch) - 1);
             out += c.targetCells;
             out.append(starCells, putPairCells(starCells, c, source, next));
         }

@@ -29,7 +29,8 @@ constexpr char kDigitPairs[] =
 // 10^decimals and rounded to an integer, whose digits get the point put in. The product is off
 // the exact scaled value by at most one unit in its last place, so the rounding goes the way
 // the exact value's does unless the fraction lies that close to one half; such values, and
-// large ones, take the general conversion. 0 when it does not apply.
+// large ones, take the general conversion. 0 when it does not apply. buffer has room for 32
+// characters, whatever the length.
 size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     if (decimals < 0 || decimals > 8 || !std::isfinite(value)) return 0;
     const double scaled = std::fabs(value) * kPowersOfTen[decimals];
@@ -39,33 +40,32 @@ size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     const double doubt = scaled * 0x1p-51 + 0x1p-60;
     if (std::fabs(fraction - 0.5) <= doubt) return 0;
     const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    // The digits from the last, at least decimals + 1 of them so that one stands before the
-    // point; then the point put in.
-    char digits[32];
-    char* first = digits + sizeof digits;
+    // Written from the last character back, two digits at a time where two are left: the
+    // decimals, the point, the whole part (at least one digit), the sign. At most 19 characters
+    // (16 digits below 2^50, the point, the sign), so one copy of a fixed 32 bytes, which the
+    // compiler makes without a call, takes them; the array reaches far enough past them.
+    char digits[64];
+    char* const last = digits + 32;
+    char* first = last;
     uint64_t rest = rounded;
-    while (rest >= 100) {  // two digits at a time
+    auto twoDigits = [&] {
         first -= 2;
         std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
         rest /= 100;
-    }
-    const int wanted = decimals + 1;
-    for (int written = static_cast<int>(digits + sizeof digits - first); rest != 0 || written < wanted; ++written) {
+    };
+    int decimalsLeft = decimals;
+    for (; decimalsLeft >= 2; decimalsLeft -= 2) twoDigits();
+    if (decimalsLeft == 1) {
         *--first = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
-    const size_t count = static_cast<size_t>(digits + sizeof digits - first);
-    char* at = buffer;
-    if (std::signbit(value)) *at++ = '-';
-    const size_t beforePoint = count - static_cast<size_t>(decimals);
-    std::memcpy(at, first, beforePoint);
-    at += beforePoint;
-    if (decimals > 0) {
-        *at++ = '.';
-        std::memcpy(at, first + beforePoint, static_cast<size_t>(decimals));
-        at += decimals;
-    }
-    return static_cast<size_t>(at - buffer);
+    if (decimals > 0) *--first = '.';
+    while (rest >= 100) twoDigits();
+    if (rest >= 10) twoDigits();
+    else *--first = static_cast<char>('0' + rest);
+    if (std::signbit(value)) *--first = '-';
+    std::memcpy(buffer, first, 32);
+    return static_cast<size_t>(last - first);
 }
 
 // "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for

@@ -9,6 +9,30 @@
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 16;
+constexpr size_t npos = std::string_view::npos;
+
+// A set of bytes looked up in one step. std::string_view::find_first_of searches the set with
+// memchr for every byte of the value, which the checks of every value of a long list feel.
+struct ByteSet {
+    bool has[256] = {};
+};
+
+constexpr ByteSet byteSetOf(std::string_view bytes) {
+    ByteSet set;
+    for (char c : bytes) set.has[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+size_t findAnyOf(std::string_view value, const ByteSet& set) {
+    for (size_t i = 0; i < value.size(); ++i)
+        if (set.has[static_cast<unsigned char>(value[i])]) return i;
+    return npos;
+}
+
+constexpr ByteSet kTsvUnfit = byteSetOf("\t\r\n");
+constexpr ByteSet kCsvQuoted = byteSetOf(",\"\r\n");
+constexpr ByteSet kEcsvQuoted = byteSetOf(" \t\"");
+constexpr ByteSet kXmlEscaped = byteSetOf("&<>\"\r");
 
 // U+0085, U+2028 and U+2029, which Python's line splitting (and so astropy's) takes for line ends.
 bool isLineSeparator(char32_t c) { return c == 0x85 || c == 0x2028 || c == 0x2029; }
@@ -51,7 +75,7 @@ void appendQuoted(std::string& out, std::string_view value) {
     out += '"';
 }
 
-bool standsAsIsInCsv(std::string_view value) { return value.find_first_of(",\"\r\n") == std::string_view::npos; }
+bool standsAsIsInCsv(std::string_view value) { return findAnyOf(value, kCsvQuoted) == npos; }
 
 void appendCsvField(std::string& out, std::string_view value) {
     if (standsAsIsInCsv(value)) out += value;
@@ -62,7 +86,7 @@ void appendCsvField(std::string& out, std::string_view value) {
 // quote or begins a comment ----
 
 bool standsAsIsInEcsv(std::string_view value) {
-    return !value.empty() && value.find_first_of(" \t\"") == std::string_view::npos && value[0] != '#';
+    return !value.empty() && findAnyOf(value, kEcsvQuoted) == npos && value[0] != '#';
 }
 
 void appendEcsvField(std::string& out, std::string_view value) {
@@ -72,11 +96,9 @@ void appendEcsvField(std::string& out, std::string_view value) {
 
 // ---- votable: the characters XML gives a meaning, and a CR, escaped ----
 
-constexpr std::string_view kXmlEscaped = "&<>\"\r";
-
 // The value escaped as appendXmlEscaped does, the runs between escaped characters copied whole.
 void appendXmlCellText(std::string& out, std::string_view value) {
-    for (size_t special; (special = value.find_first_of(kXmlEscaped)) != std::string_view::npos;) {
+    for (size_t special; (special = findAnyOf(value, kXmlEscaped)) != npos;) {
         out.append(value.data(), special);
         appendXmlEscaped(out, value.substr(special, 1));
         value.remove_prefix(special + 1);
@@ -261,7 +283,7 @@ std::string_view unfitForFormat(std::string_view value, TableFormat format) {
     case TableFormat::Csv:
         return {};
     case TableFormat::Tsv:
-        if (value.find_first_of("\t\r\n") != std::string_view::npos)
+        if (findAnyOf(value, kTsvUnfit) != npos)
             return "holds a tab or a line break, which tsv cannot carry (--format csv can)";
         return {};
     default:
@@ -269,6 +291,10 @@ std::string_view unfitForFormat(std::string_view value, TableFormat format) {
     }
     for (size_t i = 0; i < value.size();) {
         const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x20 && c < 0x7F) {  // printable ASCII, the most of any value: fit for both
+            ++i;
+            continue;
+        }
         if (c == '\r' || c == '\n') {
             if (format == TableFormat::Ecsv) return "holds a line break, which ecsv cannot carry (--format csv can)";
         } else if (c < 0x20 && c != '\t') {
@@ -345,7 +371,7 @@ bool standsAsIs(std::string_view value, TableFormat format) {
     case TableFormat::Ecsv:
         return standsAsIsInEcsv(value);
     default:
-        return value.find_first_of(kXmlEscaped) == std::string_view::npos;
+        return findAnyOf(value, kXmlEscaped) == npos;
     }
 }
 
