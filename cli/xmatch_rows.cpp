@@ -186,7 +186,7 @@ constexpr size_t kTargetsForTwoWriters = 20'000;
 // turn, so the rows held in memory are at most that many slices, whatever the list's length.
 constexpr size_t kSliceTargets = 32'768;
 constexpr size_t kSlicePairs = 32'768;
-constexpr size_t kSliceBuffers = 4;
+constexpr size_t kSliceBuffers = 3;
 
 // Where each slice of the targets ends, in order.
 std::vector<size_t> sliceEnds(const CrossMatchResult& matched, size_t targetCount) {

@@ -1,6 +1,7 @@
 // Formatting of catalogue values: fixed-point numbers, identifiers and the cells of a result.
 #include "present/value_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <charconv>
@@ -25,12 +26,39 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr uint64_t kIntegerPowersOfTen[] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000,
+                                            10000000000000000000u};
+
+// The number of decimal digits of n, none for 0: its binary length times log10(2), one less
+// where n lies below the power of ten that gives.
+int decimalDigits(uint64_t n) {
+    const int estimate = static_cast<int>(std::bit_width(n) * 1233 >> 12);
+    return estimate + (n >= kIntegerPowersOfTen[estimate] ? 1 : 0);
+}
+
 // The quick way to the same characters, for the values of a table: the value scaled by
 // 10^decimals and rounded to an integer, whose digits get the point put in. The product is off
 // the exact scaled value by at most one unit in its last place, so the rounding goes the way
 // the exact value's does unless the fraction lies that close to one half; such values, and
-// large ones, take the general conversion. 0 when it does not apply. buffer has room for 32
-// characters, whatever the length.
+// large ones, take the general conversion. 0 when it does not apply.
 size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     if (decimals < 0 || decimals > 8 || !std::isfinite(value)) return 0;
     const double scaled = std::fabs(value) * kPowersOfTen[decimals];
@@ -40,13 +68,13 @@ size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     const double doubt = scaled * 0x1p-51 + 0x1p-60;
     if (std::fabs(fraction - 0.5) <= doubt) return 0;
     const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    // Written from the last character back, two digits at a time where two are left: the
-    // decimals, the point, the whole part (at least one digit), the sign. At most 19 characters
-    // (16 digits below 2^50, the point, the sign), so one copy of a fixed 32 bytes, which the
-    // compiler makes without a call, takes them; the array reaches far enough past them.
-    char digits[64];
-    char* const last = digits + 32;
-    char* first = last;
+    // Written in place from the last character back, two digits at a time where two are left:
+    // the decimals, the point, the whole part (at least one digit); its length known first.
+    const int digitCount = std::max(decimalDigits(rounded), decimals + 1);
+    char* at = buffer;
+    if (std::signbit(value)) *at++ = '-';
+    char* const end = at + digitCount + (decimals > 0 ? 1 : 0);
+    char* first = end;
     uint64_t rest = rounded;
     auto twoDigits = [&] {
         first -= 2;
@@ -60,12 +88,9 @@ size_t scaledIntegerChars(char* buffer, double value, int decimals) {
         rest /= 10;
     }
     if (decimals > 0) *--first = '.';
-    while (rest >= 100) twoDigits();
-    if (rest >= 10) twoDigits();
-    else *--first = static_cast<char>('0' + rest);
-    if (std::signbit(value)) *--first = '-';
-    std::memcpy(buffer, first, 32);
-    return static_cast<size_t>(last - first);
+    while (first - at >= 2) twoDigits();
+    if (first != at) *--first = static_cast<char>('0' + rest);
+    return static_cast<size_t>(end - buffer);
 }
 
 // "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
