@@ -21,10 +21,6 @@ std::wstring widen(const char* first, const char* last) {
 }
 
 constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 constexpr uint64_t kIntegerPowersOfTen[] = {1,
                                             10,
@@ -54,11 +50,27 @@ int decimalDigits(uint64_t n) {
     return estimate + (n >= kIntegerPowersOfTen[estimate] ? 1 : 0);
 }
 
+// The 8 digits of n (below 10^8), leading zeros and all, as ASCII in a word whose lowest byte
+// is the first digit: split into halves of 4 digits, of 2, then single digits, every lane at
+// once, by multiplications that divide exactly below the lanes' bounds (10^4 and 10^2).
+static_assert(std::endian::native == std::endian::little);
+uint64_t eightDigits(uint32_t n) {
+    const uint64_t fours = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
+    const uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007F;
+    const uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+    const uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000F;
+    const uint64_t ones = tens | ((twos - tens * 10) << 8);
+    return ones + 0x3030303030303030;
+}
+
+void storeWord(char* at, uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
 // The quick way to the same characters, for the values of a table: the value scaled by
 // 10^decimals and rounded to an integer, whose digits get the point put in. The product is off
 // the exact scaled value by at most one unit in its last place, so the rounding goes the way
 // the exact value's does unless the fraction lies that close to one half; such values, and
-// large ones, take the general conversion. 0 when it does not apply.
+// large ones, take the general conversion. 0 when it does not apply. Up to 8 bytes past the
+// text may be written over.
 size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     if (decimals < 0 || decimals > 8 || !std::isfinite(value)) return 0;
     const double scaled = std::fabs(value) * kPowersOfTen[decimals];
@@ -68,29 +80,31 @@ size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     const double doubt = scaled * 0x1p-51 + 0x1p-60;
     if (std::fabs(fraction - 0.5) <= doubt) return 0;
     const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    // Written in place from the last character back, two digits at a time where two are left:
-    // the decimals, the point, the whole part (at least one digit); its length known first.
+    // The (at most 16) digits in two words of 8, then each part stored a word at a time from
+    // its word shifted to it, the bytes past the part overwritten by the next or left as room.
     const int digitCount = std::max(decimalDigits(rounded), decimals + 1);
+    const int wholeDigits = digitCount - decimals;
+    const int wholeInLow = 8 - decimals;  // the low word's digits before the decimals
+    const uint64_t high = eightDigits(static_cast<uint32_t>(rounded / 100'000'000));
+    const uint64_t low = eightDigits(static_cast<uint32_t>(rounded % 100'000'000));
     char* at = buffer;
     if (std::signbit(value)) *at++ = '-';
-    char* const end = at + digitCount + (decimals > 0 ? 1 : 0);
-    char* first = end;
-    uint64_t rest = rounded;
-    auto twoDigits = [&] {
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    };
-    int decimalsLeft = decimals;
-    for (; decimalsLeft >= 2; decimalsLeft -= 2) twoDigits();
-    if (decimalsLeft == 1) {
-        *--first = static_cast<char>('0' + rest % 10);
-        rest /= 10;
+    if (wholeDigits > wholeInLow) {
+        const int fromHigh = wholeDigits - wholeInLow;
+        storeWord(at, high >> (8 * (8 - fromHigh)));
+        at += fromHigh;
+        storeWord(at, low);
+        at += wholeInLow;
+    } else {
+        storeWord(at, low >> (8 * (wholeInLow - wholeDigits)));
+        at += wholeDigits;
     }
-    if (decimals > 0) *--first = '.';
-    while (first - at >= 2) twoDigits();
-    if (first != at) *--first = static_cast<char>('0' + rest);
-    return static_cast<size_t>(end - buffer);
+    if (decimals > 0) {
+        *at++ = '.';
+        storeWord(at, low >> (8 * wholeInLow));
+        at += decimals;
+    }
+    return static_cast<size_t>(at - buffer);
 }
 
 // "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
