@@ -6,6 +6,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "catalog/cell_geometry.h"
@@ -37,18 +38,53 @@ const char* pairBytes(const CrossMatchResult& matched, size_t place) {
     return reinterpret_cast<const char*>(&matched[std::min(place, matched.size() - 1)]);
 }
 
+// A piece of a row of at most 16 bytes, copied as a whole 16 whatever its length: what follows
+// it overwrites the bytes past it. A copy of a fixed length takes no call.
+struct ShortPiece {
+    char bytes[16] = {};
+    size_t size = 0;
+};
+
+ShortPiece shortPiece(std::string_view text) {
+    if (text.size() > sizeof ShortPiece::bytes) throw std::logic_error("a piece of a row longer than 16 bytes");
+    ShortPiece piece;
+    std::memcpy(piece.bytes, text.data(), text.size());
+    piece.size = text.size();
+    return piece;
+}
+
+char* put(char* at, const ShortPiece& piece) {
+    std::memcpy(at, piece.bytes, sizeof piece.bytes);
+    return at + piece.size;
+}
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
 // What rows are made of besides their values, and the text reused from row to row.
 struct RowComposer {
     TableFormat format;
     RowPieces pieces;
+    ShortPiece separator, cellStart, cellEnd, emptyCell, rowEnd;
     std::string targetCells;  // the row's start and the target's own cells
     std::string value;        // a field's value unquoted
     std::string cell;         // a star's cell that must be quoted or escaped
 };
 
-char* put(char* at, std::string_view piece) {
-    std::memcpy(at, piece.data(), piece.size());
-    return at + piece.size();
+RowComposer rowComposer(TableFormat format, bool crlf) {
+    const RowPieces pieces = rowPiecesOf(format, crlf);
+    return RowComposer{format,
+                       pieces,
+                       shortPiece(pieces.separator),
+                       shortPiece(pieces.cellStart),
+                       shortPiece(pieces.cellEnd),
+                       shortPiece(pieces.emptyCell),
+                       shortPiece(pieces.rowEnd),
+                       {},
+                       {},
+                       {}};
 }
 
 // The cell of a field read from the target's text, the value unquoted only where it must be.
@@ -81,25 +117,26 @@ void composeTargetCells(RowComposer& c, const std::vector<TableField>& fields) {
 
 // Room for the star's cells of a row and the row's end: at most kStarCells + 4 values of at most
 // kExportValueRoom bytes each, in pieces of a few bytes (the values quoted or escaped are short
-// text only: TYC and the catalogue's name).
-constexpr size_t kStarCellsRoom = (kStarCells + 4) * (kExportValueRoom + 16) + 16;
+// text only: TYC and the catalogue's name), and the bytes a short piece's copy writes past it.
+constexpr size_t kStarCellsRoom = (kStarCells + 4) * (kExportValueRoom + 16) + 32;
+
+// Whether a star's value may need quoting or escaping: text may; a number never does.
+enum class CellText : bool { Number, Text };
 
 // A star's cell after its separator: the value `write` puts at the place it is given, between
 // the cell's pieces, or the empty cell when it puts nothing.
 template <class Write>
-char* putValueCell(char* at, RowComposer& c, Write&& write) {
-    at = put(at, c.pieces.separator);
-    char* const value = at + c.pieces.cellStart.size();
+char* putValueCell(char* at, RowComposer& c, CellText kind, Write&& write) {
+    // Each piece and value written after the one before it, over the bytes a copy left past it.
+    at = put(at, c.separator);
+    char* const value = put(at, c.cellStart);
     char* const valueEnd = write(value);
-    if (valueEnd == value) return put(at, c.pieces.emptyCell);
+    if (valueEnd == value) return put(at, c.emptyCell);
     const std::string_view text(value, static_cast<size_t>(valueEnd - value));
-    if (standsAsIs(text, c.format)) {
-        put(at, c.pieces.cellStart);
-        return put(valueEnd, c.pieces.cellEnd);
-    }
+    if (kind == CellText::Number || standsAsIs(text, c.format)) return put(valueEnd, c.cellEnd);
     c.cell.clear();
     appendCellText(c.cell, text, c.format);
-    return put(at, c.cell);
+    return put(at, std::string_view(c.cell));
 }
 
 // The star's cells of a pair and the row's end, at `at`: its values, the separation in
@@ -108,27 +145,31 @@ char* putValueCell(char* at, RowComposer& c, Write&& write) {
 char* putPairCells(char* at, RowComposer& c, const RowSource& source, size_t pairPlace) {
     const TargetMatch& pair = source.matched[pairPlace];
     const StarRecord& record = pair.star;
-    for (ResultColumn column : kStarColumns)
-        at = putValueCell(at, c, [&](char* to) { return writeExportValue(to, record, column); });
-    at = putValueCell(at, c, [&](char* to) {
+    for (ResultColumn column : kStarColumns) {
+        const CellText kind = column == ResultColumn::Tyc ? CellText::Text : CellText::Number;
+        at = putValueCell(at, c, kind, [&](char* to) { return writeExportValue(to, record, column); });
+    }
+    at = putValueCell(at, c, CellText::Number, [&](char* to) {
         return writeExportNumber(to, pair.match.separation * 60, kSeparationArcsecDecimals);
     });
     if (source.o.settings.atEpoch) {
         const SkyPosition carried =
             positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, source.o.settings.years);
-        at = putValueCell(at, c, [&](char* to) { return writeExportNumber(to, carried.raDeg, kEpochPositionDecimals); });
-        at = putValueCell(at, c, [&](char* to) { return writeExportNumber(to, carried.decDeg, kEpochPositionDecimals); });
+        at = putValueCell(at, c, CellText::Number,
+                          [&](char* to) { return writeExportNumber(to, carried.raDeg, kEpochPositionDecimals); });
+        at = putValueCell(at, c, CellText::Number,
+                          [&](char* to) { return writeExportNumber(to, carried.decDeg, kEpochPositionDecimals); });
     }
     if (source.joined != nullptr) {
         const StarSource from = source.joined->sourceOf(pairPlace);
         const std::string_view catalogue = from == StarSource::Main ? "main" : "suppl1";
-        at = putValueCell(at, c, [&](char* to) { return put(to, catalogue); });
+        at = putValueCell(at, c, CellText::Text, [&](char* to) { return put(to, catalogue); });
         const float hpMag = hpOfSource(source.supplement, from, pair.match.record);
-        at = putValueCell(at, c, [&](char* to) {
+        at = putValueCell(at, c, CellText::Number, [&](char* to) {
             return writeExportNumber(to, hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
         });
     }
-    return put(at, c.pieces.rowEnd);
+    return put(at, c.rowEnd);
 }
 
 // Step five, the row writing: the rows of targets first to end, in order; each target's cells
@@ -139,7 +180,7 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
     const XmatchOptions& o = source.o;
     TableScan scan = scanOfLayout(source.table.layout, source.text);
     std::vector<TableField> fields;
-    RowComposer c{writer.format, rowPiecesOf(writer.format, writer.crlf), {}, {}, {}};
+    RowComposer c = rowComposer(writer.format, writer.crlf);
     // The star's columns of a target without one: empty cells, then the row's end.
     std::string emptyStarCells;
     for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k) {
