@@ -85,11 +85,11 @@ size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     const int digitCount = std::max(decimalDigits(rounded), decimals + 1);
     const int wholeDigits = digitCount - decimals;
     const int wholeInLow = 8 - decimals;  // the low word's digits before the decimals
-    const uint64_t high = eightDigits(static_cast<uint32_t>(rounded / 100'000'000));
     const uint64_t low = eightDigits(static_cast<uint32_t>(rounded % 100'000'000));
     char* at = buffer;
     if (std::signbit(value)) *at++ = '-';
     if (wholeDigits > wholeInLow) {
+        const uint64_t high = eightDigits(static_cast<uint32_t>(rounded / 100'000'000));
         const int fromHigh = wholeDigits - wholeInLow;
         storeWord(at, high >> (8 * (8 - fromHigh)));
         at += fromHigh;
