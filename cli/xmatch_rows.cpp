@@ -15,7 +15,6 @@
 #include "present/value_format.h"
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
-#include "table/star_columns.h"
 
 namespace {
 
