@@ -101,6 +101,10 @@ void appendFieldCell(RowComposer& c, const TableField& field) {
         c.targetCells += '"';
         return;
     }
+    if (c.format == TableFormat::Tsv) {  // which takes any value as it is
+        appendFieldValue(c.targetCells, field);
+        return;
+    }
     c.value.clear();
     appendFieldValue(c.value, field);
     appendCellText(c.targetCells, c.value, c.format);
