@@ -11,8 +11,8 @@ namespace {
 constexpr size_t kChunkBytes = 1 << 16;
 constexpr size_t npos = std::string_view::npos;
 
-// A set of bytes looked up in one step. std::string_view::find_first_of searches the set with
-// memchr for every byte of the value, which the checks of every value of a long list feel.
+// A set of bytes looked up in one step. std::string_view::find_first_of calls memchr over the set
+// for every byte of the value, which the checks of every value of a long list feel.
 struct ByteSet {
     bool has[256] = {};
 };
@@ -98,10 +98,10 @@ void appendEcsvField(std::string& out, std::string_view value) {
 
 // The value escaped as appendXmlEscaped does, the runs between escaped characters copied whole.
 void appendXmlCellText(std::string& out, std::string_view value) {
-    for (size_t special; (special = findAnyOf(value, kXmlEscaped)) != npos;) {
-        out.append(value.data(), special);
-        appendXmlEscaped(out, value.substr(special, 1));
-        value.remove_prefix(special + 1);
+    for (size_t at; (at = findAnyOf(value, kXmlEscaped)) != npos;) {
+        out.append(value.data(), at);
+        appendXmlEscaped(out, value.substr(at, 1));
+        value.remove_prefix(at + 1);
     }
     out += value;
 }
