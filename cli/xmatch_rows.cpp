@@ -1,17 +1,20 @@
-// Writing xmatch's rows: two threads for a long list, the second preparing its half in memory.
+// Writing xmatch's rows: for a long list two threads prepare slices of them in turn, written in
+// order as each is ready.
 #include "cli/xmatch_rows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "catalog/cell_geometry.h"
 #include "catalog/supplement.h"
 #include "cli/supplement_rows.h"
 #include "present/value_format.h"
-#include "search/large_pages.h"
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
-#include "table/star_columns.h"
 
 namespace {
 
@@ -24,62 +27,193 @@ size_t firstPairFrom(const CrossMatchResult& matched, size_t target) {
     return static_cast<size_t>(at - matched.order.begin());
 }
 
-// The star's cells of a pair: its values, the separation in arcseconds and, at another epoch,
-// its carried position.
-void appendPairCells(RowCells& row, const TargetMatch& pair, const XmatchOptions& o) {
-    const StarRecord& record = pair.star;
-    for (ResultColumn column : kStarColumns) appendStarCell(row, record, column);
-    appendExportNumber(row.bytes, pair.match.separation * 60, kSeparationArcsecDecimals);
-    endCell(row);
-    if (o.settings.atEpoch) {
-        const SkyPosition at = positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, o.settings.years);
-        appendExportNumber(row.bytes, at.raDeg, kEpochPositionDecimals);
-        endCell(row);
-        appendExportNumber(row.bytes, at.decDeg, kEpochPositionDecimals);
-        endCell(row);
+// The pairs lie in the matching threads' lists in no order of targets, so reading them in target
+// order waits on memory at every pair: each is asked for this many pairs ahead.
+constexpr size_t kPairsAhead = 8;
+
+// The pair's bytes, for the prefetch: a function of its own that only prefetched would count as
+// one without effect, and its calls would be dropped.
+const char* pairBytes(const CrossMatchResult& matched, size_t place) {
+    return reinterpret_cast<const char*>(&matched[std::min(place, matched.size() - 1)]);
+}
+
+// A piece of a row of at most 16 bytes, copied as a whole 16 whatever its length: what follows
+// it overwrites the bytes past it. A copy of a fixed length takes no call.
+struct ShortPiece {
+    char bytes[16] = {};
+    size_t size = 0;
+};
+
+ShortPiece shortPiece(std::string_view text) {
+    if (text.size() > sizeof ShortPiece::bytes) throw std::logic_error("a piece of a row longer than 16 bytes");
+    ShortPiece piece;
+    std::memcpy(piece.bytes, text.data(), text.size());
+    piece.size = text.size();
+    return piece;
+}
+
+char* put(char* at, const ShortPiece& piece) {
+    std::memcpy(at, piece.bytes, sizeof piece.bytes);
+    return at + piece.size;
+}
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// What rows are made of besides their values, and the text reused from row to row.
+struct RowComposer {
+    TableFormat format;
+    RowPieces pieces;
+    ShortPiece separator, cellStart, cellEnd, emptyCell, rowEnd;
+    std::string targetCells;  // the row's start and the target's own cells
+    std::string value;        // a field's value unquoted
+    std::string cell;         // a star's cell that must be quoted or escaped
+};
+
+RowComposer rowComposer(TableFormat format, bool crlf) {
+    const RowPieces pieces = rowPiecesOf(format, crlf);
+    return RowComposer{format,
+                       pieces,
+                       shortPiece(pieces.separator),
+                       shortPiece(pieces.cellStart),
+                       shortPiece(pieces.cellEnd),
+                       shortPiece(pieces.emptyCell),
+                       shortPiece(pieces.rowEnd),
+                       {},
+                       {},
+                       {}};
+}
+
+// The cell of a field read from the target's text, the value unquoted only where it must be.
+void appendFieldCell(RowComposer& c, const TableField& field) {
+    const std::string_view raw = field.raw;
+    if (!field.quoted || raw.find('"') == std::string_view::npos) {
+        appendCellText(c.targetCells, raw, c.format);
+        return;
     }
+    if (c.format == TableFormat::Csv || c.format == TableFormat::Ecsv) {
+        // A value with a quote, which these formats quote with the quotes doubled, as the raw
+        // text already has them.
+        c.targetCells += '"';
+        c.targetCells += raw;
+        c.targetCells += '"';
+        return;
+    }
+    if (c.format == TableFormat::Tsv) {  // which takes any value as it is
+        appendFieldValue(c.targetCells, field);
+        return;
+    }
+    c.value.clear();
+    appendFieldValue(c.value, field);
+    appendCellText(c.targetCells, c.value, c.format);
+}
+
+void composeTargetCells(RowComposer& c, const std::vector<TableField>& fields) {
+    c.targetCells = c.pieces.rowStart;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) c.targetCells += c.pieces.separator;
+        appendFieldCell(c, fields[i]);
+    }
+}
+
+// Room for the star's cells of a row and the row's end: at most kStarCells + 4 values of at most
+// kExportValueRoom bytes each, in pieces of a few bytes (the values quoted or escaped are short
+// text only: TYC and the catalogue's name), and the bytes a short piece's copy writes past it.
+constexpr size_t kStarCellsRoom = (kStarCells + 4) * (kExportValueRoom + 16) + 32;
+
+// Whether a star's value may need quoting or escaping: text may; a number never does.
+enum class CellText : bool { Number, Text };
+
+// A star's cell after its separator: the value `write` puts at the place it is given, between
+// the cell's pieces, or the empty cell when it puts nothing.
+template <class Write>
+char* putValueCell(char* at, RowComposer& c, CellText kind, Write&& write) {
+    // Each piece and value written after the one before it, over the bytes a copy left past it.
+    at = put(at, c.separator);
+    char* const value = put(at, c.cellStart);
+    char* const valueEnd = write(value);
+    if (valueEnd == value) return put(at, c.emptyCell);
+    const std::string_view text(value, static_cast<size_t>(valueEnd - value));
+    if (kind == CellText::Number || standsAsIs(text, c.format)) return put(valueEnd, c.cellEnd);
+    c.cell.clear();
+    appendCellText(c.cell, text, c.format);
+    return put(at, std::string_view(c.cell));
+}
+
+// The star's cells of a pair and the row's end, at `at`: its values, the separation in
+// arcseconds, at another epoch its carried position and, with the supplement, the star's
+// catalogue and Hp.
+char* putPairCells(char* at, RowComposer& c, const RowSource& source, size_t pairPlace) {
+    const TargetMatch& pair = source.matched[pairPlace];
+    const StarRecord& record = pair.star;
+    for (ResultColumn column : kStarColumns) {
+        const CellText kind = column == ResultColumn::Tyc ? CellText::Text : CellText::Number;
+        at = putValueCell(at, c, kind, [&](char* to) { return writeExportValue(to, record, column); });
+    }
+    at = putValueCell(at, c, CellText::Number, [&](char* to) {
+        return writeExportNumber(to, pair.match.separation * 60, kSeparationArcsecDecimals);
+    });
+    if (source.o.settings.atEpoch) {
+        const SkyPosition carried =
+            positionAtEpoch(raDeg(record), decDeg(record), record.pmRa, record.pmDec, source.o.settings.years);
+        at = putValueCell(at, c, CellText::Number,
+                          [&](char* to) { return writeExportNumber(to, carried.raDeg, kEpochPositionDecimals); });
+        at = putValueCell(at, c, CellText::Number,
+                          [&](char* to) { return writeExportNumber(to, carried.decDeg, kEpochPositionDecimals); });
+    }
+    if (source.joined != nullptr) {
+        const StarSource from = source.joined->sourceOf(pairPlace);
+        const std::string_view catalogue = from == StarSource::Main ? "main" : "suppl1";
+        at = putValueCell(at, c, CellText::Text, [&](char* to) { return put(to, catalogue); });
+        const float hpMag = hpOfSource(source.supplement, from, pair.match.record);
+        at = putValueCell(at, c, CellText::Number, [&](char* to) {
+            return writeExportNumber(to, hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
+        });
+    }
+    return put(at, c.rowEnd);
 }
 
 // Step five, the row writing: the rows of targets first to end, in order; each target's cells
 // read again from the text, then its star's, one row per pair (or one with empty star columns).
 void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first, size_t end, ProgressBar* bar) {
-    const TableLayout& layout = source.table.layout;
     const TargetRows& targets = source.table.rows;
     const CrossMatchResult& matched = source.matched;
     const XmatchOptions& o = source.o;
-    TableScan scan = scanOfLayout(layout, source.text);
+    TableScan scan = scanOfLayout(source.table.layout, source.text);
     std::vector<TableField> fields;
-    RowCells row;
+    RowComposer c = rowComposer(writer.format, writer.crlf);
+    // The star's columns of a target without one: empty cells, then the row's end.
+    std::string emptyStarCells;
+    for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k) {
+        emptyStarCells += c.pieces.separator;
+        emptyStarCells += c.pieces.emptyCell;
+    }
+    emptyStarCells += c.pieces.rowEnd;
+    char starCells[kStarCellsRoom];
+    std::string& out = writer.pending;
     uint64_t line = 0;
     const size_t pairCount = matched.size();
     size_t next = firstPairFrom(matched, first);
-    auto startRow = [&] {
-        clearRow(row);
-        for (const TableField& field : fields) {
-            appendFieldValue(row.bytes, field);
-            endCell(row);
-        }
-    };
     for (size_t t = first; t < end; ++t) {
         const bool hasPair = next < pairCount && matched[next].target == t;
         if (!hasPair && !o.keepUnmatched) continue;
         scan.at = targets.rowStart[t];
         readTableRecord(scan, fields, line);
+        composeTargetCells(c, fields);
         if (!hasPair) {
-            startRow();
-            for (size_t k = 0; k < kStarCells + (o.settings.atEpoch ? 2 : 0) + (o.supplement ? 2 : 0); ++k)
-                endCell(row);
-            writeRow(writer, row);
+            out += c.targetCells;
+            out += emptyStarCells;
         }
         for (; next < pairCount && matched[next].target == t; ++next) {
-            startRow();
-            appendPairCells(row, matched[next], o);
-            if (source.joined != nullptr) {
-                const StarSource from = source.joined->sourceOf(next);
-                appendSourceCells(row, from, hpOfSource(source.supplement, from, matched[next].match.record));
-            }
-            writeRow(writer, row);
+            const char* ahead = pairBytes(matched, next + kPairsAhead);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(TargetMatch) - 1);
+            out += c.targetCells;
+            out.append(starCells, putPairCells(starCells, c, source, next));
         }
+        writeFullChunk(writer);
         if (bar != nullptr && t % 4096 == 0) {
             // The second half of the part's share of the bar, whatever share of its rows this writer has.
             const uint64_t halfShare = targets.size() / 2;
@@ -91,24 +225,97 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
 
 constexpr size_t kTargetsForTwoWriters = 20'000;
 
+// A slice of the rows, prepared in one buffer: at most kSliceTargets targets, and no more
+// than kSlicePairs pairs unless one target alone has more. kSliceBuffers buffers are reused in
+// turn, so the rows held in memory are at most that many slices, whatever the list's length.
+constexpr size_t kSliceTargets = 32'768;
+constexpr size_t kSlicePairs = 32'768;
+constexpr size_t kSliceBuffers = 3;
+
+// Where each slice of the targets ends, in order.
+std::vector<size_t> sliceEnds(const CrossMatchResult& matched, size_t targetCount) {
+    std::vector<size_t> ends;
+    size_t first = 0, pair = 0;  // the slice's first target and its first pair
+    while (first < targetCount) {
+        size_t end = std::min(first + kSliceTargets, targetCount);
+        size_t endPair = firstPairFrom(matched, end);
+        if (endPair - pair > kSlicePairs) {
+            end = std::max(first + 1, static_cast<size_t>(matched[pair + kSlicePairs].target));
+            endPair = firstPairFrom(matched, end);
+        }
+        ends.push_back(end);
+        first = end;
+        pair = endPair;
+    }
+    return ends;
+}
+
+// The hand-over between the two threads: which slice is taken next, which is written next,
+// which buffers hold a prepared slice, and whether one thread writes now.
+struct SliceTurns {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t nextToPrepare = 0, nextToWrite = 0;
+    bool ready[kSliceBuffers] = {};
+    bool writing = false;
+    bool stopped = false;  // a thread failed: the other gives up too rather than wait for it
+};
+
 }  // namespace
 
-// Step six, the writer: the rows in target order. For a long list a second thread prepares the
-// second half of the rows in memory while the first half is written.
+// Step six, the writer: the rows in target order. For a long list two threads take slices in
+// turn, each preparing its slice in a buffer of its own; whichever finds the next slice in
+// order ready writes it, and any ready after it, while the other goes on preparing.
 void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar) {
     const size_t targetCount = source.table.rows.size();
     if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
         writeTargetRows(writer, source, 0, targetCount, &bar);
         return;
     }
-    TableWriter secondHalf = collectingWriter(writer);
-    // Room for the half's rows, reserved at once: its targets' text and the star columns.
-    const size_t half = targetCount / 2;
-    const size_t halfText = source.text.size() - source.table.rows.rowStart[half];
-    const size_t halfPairs = source.matched.size() / 2 + 1;
-    secondHalf.pending.reserve(halfText + halfPairs * 128 + (source.o.keepUnmatched ? half * 16 : 0));
-    preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    runBeside([&] { writeTargetRows(writer, source, 0, half, &bar); },
-              [&] { writeTargetRows(secondHalf, source, half, targetCount, nullptr); });
-    writeCollected(writer, secondHalf);
+    const std::vector<size_t> ends = sliceEnds(source.matched, targetCount);
+    std::vector<TableWriter> buffers(kSliceBuffers, collectingWriter(writer));
+    SliceTurns turns;
+    // The writing fills the second half of the part's share of the bar.
+    const uint64_t halfShare = targetCount / 2;
+    auto writeReady = [&](std::unique_lock<std::mutex>& held) {
+        turns.writing = true;
+        while (!turns.stopped && turns.nextToWrite < ends.size() && turns.ready[turns.nextToWrite % kSliceBuffers]) {
+            const size_t slice = turns.nextToWrite;
+            held.unlock();
+            TableWriter& buffer = buffers[slice % kSliceBuffers];
+            writeCollected(writer, buffer);
+            buffer.pending.clear();
+            showProgress(bar, "writing", source.rowsBefore + halfShare + ends[slice] * halfShare / targetCount,
+                         source.rowsInAll);
+            held.lock();
+            turns.ready[slice % kSliceBuffers] = false;
+            ++turns.nextToWrite;
+            turns.changed.notify_all();
+        }
+        turns.writing = false;
+    };
+    auto prepareAndWrite = [&] {
+        try {
+            for (;;) {
+                std::unique_lock<std::mutex> held(turns.lock);
+                if (turns.stopped || turns.nextToPrepare == ends.size()) return;
+                const size_t slice = turns.nextToPrepare++;
+                // The buffer is free once the slice that used it before is written.
+                turns.changed.wait(held, [&] { return turns.stopped || slice < turns.nextToWrite + kSliceBuffers; });
+                if (turns.stopped) return;
+                held.unlock();
+                writeTargetRows(buffers[slice % kSliceBuffers], source, slice == 0 ? 0 : ends[slice - 1], ends[slice],
+                                nullptr);
+                held.lock();
+                turns.ready[slice % kSliceBuffers] = true;
+                if (!turns.writing) writeReady(held);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> held(turns.lock);
+            turns.stopped = true;
+            turns.changed.notify_all();
+            throw;
+        }
+    };
+    runBeside(prepareAndWrite, prepareAndWrite);
 }

@@ -1,6 +1,7 @@
 // Formatting of catalogue values: fixed-point numbers, identifiers and the cells of a result.
 #include "present/value_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <charconv>
@@ -19,21 +20,58 @@ std::wstring widen(const char* first, const char* last) {
     return std::wstring(first, last);  // the conversions write ASCII only
 }
 
-// Room for any finite double (309 integer digits) with the 1 to 8 decimals callers ask for; a
-// conversion that would still not fit gives no characters rather than a cut number.
-constexpr size_t kFixedPointRoom = 340;
 constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+
+constexpr uint64_t kIntegerPowersOfTen[] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000,
+                                            10000000000000000000u};
+
+// The number of decimal digits of n, none for 0: its binary length times log10(2), one less
+// where n lies below the power of ten that gives.
+int decimalDigits(uint64_t n) {
+    const int estimate = static_cast<int>(std::bit_width(n) * 1233 >> 12);
+    return estimate + (n >= kIntegerPowersOfTen[estimate] ? 1 : 0);
+}
+
+// The 8 digits of n (below 10^8), leading zeros and all, as ASCII in a word whose lowest byte
+// is the first digit: split into halves of 4 digits, of 2, then single digits, every lane at
+// once, by multiplications that divide exactly below the lanes' bounds (10^4 and 10^2).
+static_assert(std::endian::native == std::endian::little);
+uint64_t eightDigits(uint32_t n) {
+    const uint64_t fours = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
+    const uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007F;
+    const uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+    const uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000F;
+    const uint64_t ones = tens | ((twos - tens * 10) << 8);
+    return ones + 0x3030303030303030;
+}
+
+void storeWord(char* at, uint64_t word) { std::memcpy(at, &word, sizeof word); }
 
 // The quick way to the same characters, for the values of a table: the value scaled by
 // 10^decimals and rounded to an integer, whose digits get the point put in. The product is off
 // the exact scaled value by at most one unit in its last place, so the rounding goes the way
 // the exact value's does unless the fraction lies that close to one half; such values, and
-// large ones, take the general conversion. 0 when it does not apply.
-size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
+// large ones, take the general conversion. 0 when it does not apply. Up to 8 bytes past the
+// text may be written over.
+size_t scaledIntegerChars(char* buffer, double value, int decimals) {
     if (decimals < 0 || decimals > 8 || !std::isfinite(value)) return 0;
     const double scaled = std::fabs(value) * kPowersOfTen[decimals];
     if (!(scaled < 0x1p50)) return 0;
@@ -42,30 +80,28 @@ size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int dec
     const double doubt = scaled * 0x1p-51 + 0x1p-60;
     if (std::fabs(fraction - 0.5) <= doubt) return 0;
     const uint64_t rounded = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    // The digits from the last, at least decimals + 1 of them so that one stands before the
-    // point; then the point put in.
-    char digits[32];
-    char* first = digits + sizeof digits;
-    uint64_t rest = rounded;
-    while (rest >= 100) {  // two digits at a time
-        first -= 2;
-        std::memcpy(first, kDigitPairs + 2 * (rest % 100), 2);
-        rest /= 100;
-    }
-    const int wanted = decimals + 1;
-    for (int written = static_cast<int>(digits + sizeof digits - first); rest != 0 || written < wanted; ++written) {
-        *--first = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
-    const size_t count = static_cast<size_t>(digits + sizeof digits - first);
+    // The (at most 16) digits in two words of 8, then each part stored a word at a time from
+    // its word shifted to it, the bytes past the part overwritten by the next or left as room.
+    const int digitCount = std::max(decimalDigits(rounded), decimals + 1);
+    const int wholeDigits = digitCount - decimals;
+    const int wholeInLow = 8 - decimals;  // the low word's digits before the decimals
+    const uint64_t low = eightDigits(static_cast<uint32_t>(rounded % 100'000'000));
     char* at = buffer;
     if (std::signbit(value)) *at++ = '-';
-    const size_t beforePoint = count - static_cast<size_t>(decimals);
-    std::memcpy(at, first, beforePoint);
-    at += beforePoint;
+    if (wholeDigits > wholeInLow) {
+        const uint64_t high = eightDigits(static_cast<uint32_t>(rounded / 100'000'000));
+        const int fromHigh = wholeDigits - wholeInLow;
+        storeWord(at, high >> (8 * (8 - fromHigh)));
+        at += fromHigh;
+        storeWord(at, low);
+        at += wholeInLow;
+    } else {
+        storeWord(at, low >> (8 * (wholeInLow - wholeDigits)));
+        at += wholeDigits;
+    }
     if (decimals > 0) {
         *at++ = '.';
-        std::memcpy(at, first + beforePoint, static_cast<size_t>(decimals));
+        storeWord(at, low >> (8 * wholeInLow));
         at += decimals;
     }
     return static_cast<size_t>(at - buffer);
@@ -74,15 +110,16 @@ size_t scaledIntegerChars(char (&buffer)[kFixedPointRoom], double value, int dec
 // "%.*f" in the C locale: the exact binary value rounded to nearest, ties to even, "-" for
 // every negative value (also -0.0 and values that round to zero), a full stop, no grouping.
 // std::to_chars gives the same digits on every platform, whichever C library is underneath.
-size_t fixedPointChars(char (&buffer)[kFixedPointRoom], double value, int decimals) {
+// buffer has kExportValueRoom bytes of room.
+size_t fixedPointChars(char* buffer, double value, int decimals) {
     if (const size_t quick = scaledIntegerChars(buffer, value, decimals)) return quick;
-    std::to_chars_result done = std::to_chars(buffer, buffer + kFixedPointRoom, value, std::chars_format::fixed, decimals);
+    std::to_chars_result done = std::to_chars(buffer, buffer + kExportValueRoom, value, std::chars_format::fixed, decimals);
     if (done.ec != std::errc{}) return 0;
     return static_cast<size_t>(done.ptr - buffer);
 }
 
 std::wstring fixedPoint(double value, int decimals) {
-    char buffer[kFixedPointRoom];
+    char buffer[kExportValueRoom];
     return widen(buffer, buffer + fixedPointChars(buffer, value, decimals));
 }
 
@@ -107,20 +144,16 @@ bool readInt(const char*& at, int& value) {
     return true;
 }
 
+// Whether the 12 tyc bytes have the layout every converted record has, "dddd ddddd d".
+bool hasConvertedTycLayout(const char* t) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return t[4] == ' ' && t[10] == ' ' && digit(t[0]) && digit(t[1]) && digit(t[2]) && digit(t[3]) && digit(t[5]) &&
+           digit(t[6]) && digit(t[7]) && digit(t[8]) && digit(t[9]) && digit(t[11]);
+}
+
 // The three numbers of the record's 12 tyc bytes, read as "%d %d %d" reads them; false when
 // they do not read as three numbers.
 bool readTycParts(const StarRecord& record, int (&parts)[3]) {
-    // The layout every converted record has, "dddd ddddd d", read at once; anything else goes
-    // through the general reading below, which gives the same numbers for this layout too.
-    const char* t = record.tyc;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (t[4] == ' ' && t[10] == ' ' && digit(t[0]) && digit(t[1]) && digit(t[2]) && digit(t[3]) && digit(t[5]) &&
-        digit(t[6]) && digit(t[7]) && digit(t[8]) && digit(t[9]) && digit(t[11])) {
-        parts[0] = ((t[0] - '0') * 10 + (t[1] - '0')) * 100 + (t[2] - '0') * 10 + (t[3] - '0');
-        parts[1] = (((t[5] - '0') * 10 + (t[6] - '0')) * 10 + (t[7] - '0')) * 100 + (t[8] - '0') * 10 + (t[9] - '0');
-        parts[2] = t[11] - '0';
-        return true;
-    }
     // The terminator after the 12 bytes keeps the reading inside the field, away from hip.
     char text[13];
     std::memcpy(text, record.tyc, 12);
@@ -135,10 +168,32 @@ bool readTycParts(const StarRecord& record, int (&parts)[3]) {
 
 // Room for "TYC " and three numbers of up to 11 characters each with their hyphens.
 constexpr size_t kTycRoom = 40;
+static_assert(kTycRoom <= kExportValueRoom);
 
-// "TYC a-b-c" from the record's 12 tyc bytes, as ASCII characters; 0 when they do not read as
-// three numbers. The one writer of the identifier, for the screen and for the tables.
-size_t tycChars(char (&buffer)[kTycRoom], const StarRecord& record) {
+// "TYC a-b-c" from the record's 12 tyc bytes, as ASCII characters, into kTycRoom bytes; 0 when
+// they do not read as three numbers. The one writer of the identifier, for the screen and for
+// the tables.
+size_t tycChars(char* buffer, const StarRecord& record) {
+    // The usual layout: its digits copied without the leading zeros, as the numbers read from
+    // them would be written; anything else is read as numbers first.
+    const char* t = record.tyc;
+    if (hasConvertedTycLayout(t)) {
+        char* at = buffer;
+        std::memcpy(at, "TYC ", 4);
+        at += 4;
+        auto copyNumber = [&](const char* first, int length) {
+            int zeros = 0;
+            while (zeros < length - 1 && first[zeros] == '0') ++zeros;
+            std::memcpy(at, first + zeros, static_cast<size_t>(length - zeros));
+            at += length - zeros;
+        };
+        copyNumber(t, 4);
+        *at++ = '-';
+        copyNumber(t + 5, 5);
+        *at++ = '-';
+        *at++ = t[11];
+        return static_cast<size_t>(at - buffer);
+    }
     int parts[3];
     if (!readTycParts(record, parts)) return 0;
     char* at = buffer;
@@ -154,8 +209,8 @@ size_t tycChars(char (&buffer)[kTycRoom], const StarRecord& record) {
 // The Hipparcos number as its digits; the one writer of it. Written as the signed number it is
 // stored as: a negative one, which no catalogue checked on loading holds, shows as negative
 // rather than as a large unsigned number.
-size_t hipChars(char (&buffer)[16], int32_t hip) {
-    return static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, hip).ptr - buffer);
+size_t hipChars(char* buffer, int32_t hip) {
+    return static_cast<size_t>(std::to_chars(buffer, buffer + 16, hip).ptr - buffer);
 }
 
 // The decimals of a column's numbers in the mode.
@@ -195,10 +250,14 @@ std::wstring formatTyc(const StarRecord& record) {
     return widen(buffer, buffer + length);
 }
 
+char* writeExportNumber(char* at, double value, int decimals) {
+    if (isNanOrInfinity(value)) return at;  // the export's missing mark is no text at all
+    return at + fixedPointChars(at, value, decimals);
+}
+
 void appendExportNumber(std::string& bytes, double value, int decimals) {
-    if (isNanOrInfinity(value)) return;  // the export's missing mark is no text at all
-    char buffer[kFixedPointRoom];
-    bytes.append(buffer, fixedPointChars(buffer, value, decimals));
+    char buffer[kExportValueRoom];
+    bytes.append(buffer, writeExportNumber(buffer, value, decimals));
 }
 
 double recordNumber(const StarRecord& record, ResultColumn column) {
@@ -220,27 +279,26 @@ double recordNumber(const StarRecord& record, ResultColumn column) {
     }
 }
 
-void appendExportValue(std::string& bytes, const StarRecord& record, ResultColumn column) {
+char* writeExportValue(char* at, const StarRecord& record, ResultColumn column) {
     switch (column) {
     case ResultColumn::Tyc: {
-        char buffer[kTycRoom];
-        const size_t length = tycChars(buffer, record);
-        if (length == 0) bytes += kEmDashUtf8;
-        else bytes.append(buffer, length);
-        return;
+        const size_t length = tycChars(at, record);
+        if (length != 0) return at + length;
+        std::memcpy(at, kEmDashUtf8, sizeof kEmDashUtf8 - 1);
+        return at + sizeof kEmDashUtf8 - 1;
     }
     case ResultColumn::Hip:
-        if (record.hip != 0) {
-            char buffer[16];
-            bytes.append(buffer, hipChars(buffer, record.hip));
-        }
-        return;
+        return record.hip == 0 ? at : at + hipChars(at, record.hip);
     case ResultColumn::Separation:  // no value of the record alone
-        return;
+        return at;
     default:
-        appendExportNumber(bytes, recordNumber(record, column), columnFacts(column).exportDecimals);
-        return;
+        return writeExportNumber(at, recordNumber(record, column), columnFacts(column).exportDecimals);
     }
+}
+
+void appendExportValue(std::string& bytes, const StarRecord& record, ResultColumn column) {
+    char buffer[kExportValueRoom];
+    bytes.append(buffer, writeExportValue(buffer, record, column));
 }
 
 std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode) {

@@ -39,8 +39,15 @@ std::wstring formatLocalized(double value, int decimals);
 // numbers. The same text on screen and in the export.
 std::wstring formatTyc(const StarRecord& record);
 
+// Room for the Export text of any one value: any finite double (309 integer digits) with the 1
+// to 8 decimals callers ask for; a conversion that would still not fit gives no characters
+// rather than a cut number.
+inline constexpr size_t kExportValueRoom = 340;
+
 // formatNumber(value, decimals, FormatMode::Export) appended as UTF-8 bytes.
 void appendExportNumber(std::string& bytes, double value, int decimals);
+// The same written at `at`, which has kExportValueRoom bytes of room; the end of the text.
+char* writeExportNumber(char* at, double value, int decimals);
 
 // The value of a numeric column of the record (Ra, Dec, Bt, Vt, PmRa, PmDec): its position in
 // degrees, a magnitude or a proper motion in mas/yr, NaN when absent. NaN for other columns.
@@ -50,6 +57,8 @@ double recordNumber(const StarRecord& record, ResultColumn column);
 // nothing) appended as UTF-8 bytes: what formatCell gives in Export mode, without a wide
 // string on the way, for tables of many rows.
 void appendExportValue(std::string& bytes, const StarRecord& record, ResultColumn column);
+// The same written at `at`, which has kExportValueRoom bytes of room; the end of the text.
+char* writeExportValue(char* at, const StarRecord& record, ResultColumn column);
 
 // One value of row `row` of the results; empty text outside the rows or the nine kinds.
 std::wstring formatCell(const ResultRows& rows, size_t row, uint32_t kind, FormatMode mode);

@@ -9,6 +9,30 @@
 namespace {
 
 constexpr size_t kChunkBytes = 1 << 16;
+constexpr size_t npos = std::string_view::npos;
+
+// A set of bytes looked up in one step. std::string_view::find_first_of calls memchr over the set
+// for every byte of the value, which the checks of every value of a long list feel.
+struct ByteSet {
+    bool has[256] = {};
+};
+
+constexpr ByteSet byteSetOf(std::string_view bytes) {
+    ByteSet set;
+    for (char c : bytes) set.has[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+size_t findAnyOf(std::string_view value, const ByteSet& set) {
+    for (size_t i = 0; i < value.size(); ++i)
+        if (set.has[static_cast<unsigned char>(value[i])]) return i;
+    return npos;
+}
+
+constexpr ByteSet kTsvUnfit = byteSetOf("\t\r\n");
+constexpr ByteSet kCsvQuoted = byteSetOf(",\"\r\n");
+constexpr ByteSet kEcsvQuoted = byteSetOf(" \t\"");
+constexpr ByteSet kXmlEscaped = byteSetOf("&<>\"\r");
 
 // U+0085, U+2028 and U+2029, which Python's line splitting (and so astropy's) takes for line ends.
 bool isLineSeparator(char32_t c) { return c == 0x85 || c == 0x2028 || c == 0x2029; }
@@ -38,27 +62,48 @@ std::string_view cellOf(const RowCells& row, size_t i) {
 
 // ---- csv: a field is quoted when it holds a comma, a quote or a line break ----
 
-// The value between quotes, each quote inside doubled: the quoting csv and ecsv share.
+// The value between quotes, each quote inside doubled: the quoting csv and ecsv share. Copied
+// in runs up to and with each quote.
 void appendQuoted(std::string& out, std::string_view value) {
     out += '"';
-    for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
+    for (size_t quote; (quote = value.find('"')) != std::string_view::npos;) {
+        out.append(value.data(), quote + 1);
+        out += '"';
+        value.remove_prefix(quote + 1);
     }
+    out += value;
     out += '"';
 }
 
+bool standsAsIsInCsv(std::string_view value) { return findAnyOf(value, kCsvQuoted) == npos; }
+
 void appendCsvField(std::string& out, std::string_view value) {
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) out += value;
+    if (standsAsIsInCsv(value)) out += value;
     else appendQuoted(out, value);
 }
 
 // ---- ecsv: space-separated, a field quoted when it is empty (a null) or holds a blank, a
 // quote or begins a comment ----
 
+bool standsAsIsInEcsv(std::string_view value) {
+    return !value.empty() && findAnyOf(value, kEcsvQuoted) == npos && value[0] != '#';
+}
+
 void appendEcsvField(std::string& out, std::string_view value) {
-    if (!value.empty() && value.find_first_of(" \t\"") == std::string_view::npos && value[0] != '#') out += value;
+    if (standsAsIsInEcsv(value)) out += value;
     else appendQuoted(out, value);
+}
+
+// ---- votable: the characters XML gives a meaning, and a CR, escaped ----
+
+// The value escaped as appendXmlEscaped does, the runs between escaped characters copied whole.
+void appendXmlCellText(std::string& out, std::string_view value) {
+    for (size_t at; (at = findAnyOf(value, kXmlEscaped)) != npos;) {
+        out.append(value.data(), at);
+        appendXmlEscaped(out, value.substr(at, 1));
+        value.remove_prefix(at + 1);
+    }
+    out += value;
 }
 
 // A YAML double-quoted scalar, which reads the same whatever the text holds.
@@ -238,7 +283,7 @@ std::string_view unfitForFormat(std::string_view value, TableFormat format) {
     case TableFormat::Csv:
         return {};
     case TableFormat::Tsv:
-        if (value.find_first_of("\t\r\n") != std::string_view::npos)
+        if (findAnyOf(value, kTsvUnfit) != npos)
             return "holds a tab or a line break, which tsv cannot carry (--format csv can)";
         return {};
     default:
@@ -246,6 +291,10 @@ std::string_view unfitForFormat(std::string_view value, TableFormat format) {
     }
     for (size_t i = 0; i < value.size();) {
         const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x20 && c < 0x7F) {  // printable ASCII, the most of any value: fit for both
+            ++i;
+            continue;
+        }
         if (c == '\r' || c == '\n') {
             if (format == TableFormat::Ecsv) return "holds a line break, which ecsv cannot carry (--format csv can)";
         } else if (c < 0x20 && c != '\t') {
@@ -299,45 +348,69 @@ TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vecto
     return table;
 }
 
+RowPieces rowPiecesOf(TableFormat format, bool crlf) {
+    const bool twoByteEnd = crlf || format == TableFormat::Csv;
+    switch (format) {
+    case TableFormat::Tsv:
+        return {"", "\t", "", "", "", twoByteEnd ? "\r\n" : "\n"};
+    case TableFormat::Csv:
+        return {"", ",", "", "", "", "\r\n"};
+    case TableFormat::Ecsv:
+        return {"", " ", "", "", "\"\"", twoByteEnd ? "\r\n" : "\n"};
+    default:
+        return {"<TR>", "", "<TD>", "</TD>", "<TD/>", twoByteEnd ? "</TR>\r\n" : "</TR>\n"};
+    }
+}
+
+bool standsAsIs(std::string_view value, TableFormat format) {
+    switch (format) {
+    case TableFormat::Tsv:
+        return true;
+    case TableFormat::Csv:
+        return standsAsIsInCsv(value);
+    case TableFormat::Ecsv:
+        return standsAsIsInEcsv(value);
+    default:
+        return findAnyOf(value, kXmlEscaped) == npos;
+    }
+}
+
+void appendCellText(std::string& out, std::string_view value, TableFormat format) {
+    switch (format) {
+    case TableFormat::Tsv:
+        out += value;
+        return;
+    case TableFormat::Csv:
+        appendCsvField(out, value);
+        return;
+    case TableFormat::Ecsv:
+        appendEcsvField(out, value);
+        return;
+    default:
+        if (value.empty()) {
+            out += "<TD/>";
+            return;
+        }
+        out += "<TD>";
+        appendXmlCellText(out, value);
+        out += "</TD>";
+    }
+}
+
 void writeRow(TableWriter& table, const RowCells& row) {
     std::string& out = table.pending;
-    const size_t count = row.ends.size();
-    switch (table.format) {
-    case TableFormat::Tsv:
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0) out += '\t';
-            out += cellOf(row, i);
-        }
-        break;
-    case TableFormat::Csv:
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0) out += ',';
-            appendCsvField(out, cellOf(row, i));
-        }
-        break;
-    case TableFormat::Ecsv:
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0) out += ' ';
-            appendEcsvField(out, cellOf(row, i));
-        }
-        break;
-    case TableFormat::Votable:
-        out += "<TR>";
-        for (size_t i = 0; i < count; ++i) {
-            const std::string_view cell = cellOf(row, i);
-            if (cell.empty()) {
-                out += "<TD/>";
-                continue;
-            }
-            out += "<TD>";
-            appendXmlEscaped(out, cell);
-            out += "</TD>";
-        }
-        out += "</TR>";
-        break;
+    const RowPieces pieces = rowPiecesOf(table.format, table.crlf);
+    out += pieces.rowStart;
+    for (size_t i = 0; i < row.ends.size(); ++i) {
+        if (i > 0) out += pieces.separator;
+        appendCellText(out, cellOf(row, i), table.format);
     }
-    endLine(table);
-    if (out.size() >= kChunkBytes) flushPending(table);
+    out += pieces.rowEnd;
+    writeFullChunk(table);
+}
+
+void writeFullChunk(TableWriter& table) {
+    if (table.pending.size() >= kChunkBytes) flushPending(table);
 }
 
 bool finishTable(TableWriter& table) {

@@ -82,6 +82,26 @@ TableWriter startTable(std::FILE* out, TableFormat format, bool crlf, std::vecto
 
 void writeRow(TableWriter& table, const RowCells& row);
 
+// What a row is made of besides its values, in a format: what opens it, what goes between two
+// cells, what wraps a cell that has a value, what stands for a cell that has none, and what
+// ends the row with its line end. For rows composed straight into a writer's pending text.
+struct RowPieces {
+    std::string_view rowStart, separator, cellStart, cellEnd, emptyCell, rowEnd;
+};
+RowPieces rowPiecesOf(TableFormat format, bool crlf);
+
+// Whether a value that is not empty stands between cellStart and cellEnd as it is: nothing in it
+// the format quotes or escapes.
+bool standsAsIs(std::string_view value, TableFormat format);
+
+// One cell as writeRow writes it, without the separator before it: the value quoted or escaped
+// where the format needs it, between its pieces, or the empty cell.
+void appendCellText(std::string& out, std::string_view value, TableFormat format);
+
+// Writes the pending text once it fills a chunk (a collecting writer keeps it): for rows
+// appended to pending by their own writer.
+void writeFullChunk(TableWriter& table);
+
 // A writer of rows of the same table that keeps them in memory instead of writing them, so
 // that another thread can prepare a later part of the table.
 TableWriter collectingWriter(const TableWriter& like);

@@ -240,6 +240,8 @@ TEST(FormatTyc, ReadsThreeNumbersAsPercentDDoes) {
         {"0001 00008 1", L"TYC 1-8-1"},
         {"9537 12121 3", L"TYC 9537-12121-3"},
         {"0001 00001 1", L"TYC 1-1-1"},
+        {"0000 00000 0", L"TYC 0-0-0"},          // a number of zeros keeps one
+        {"0100 01020 2", L"TYC 100-1020-2"},     // only leading zeros go
         {"  12\t34\n56 ", L"TYC 12-34-56"},     // any white space before a number
         {"\v1\f2\r3     ", L"TYC 1-2-3"},
         {"+1 +2 +03   ", L"TYC 1-2-3"},
