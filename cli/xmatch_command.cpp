@@ -95,10 +95,11 @@ std::optional<TableLayout> readLayout(std::string_view text, const XmatchOptions
     else headerProblem(err, text, file, problem);
     return std::nullopt;
 }
+
 // The targets are matched and written a part at a time, so that memory holds one part's text,
 // targets, pairs and rows whatever the length of the list: a part is the rows of one window of
 // the input, at most kTargetsPerPart of them in at most kWindowBytes.
-constexpr size_t kTargetsPerPart = 1'000'000;
+constexpr size_t kTargetsPerPart = 500'000;
 constexpr size_t kWindowBytes = kInputWindowBytes;
 
 // A part of the rows: where its text lies in the input, the line it starts on, its rows.
@@ -480,12 +481,12 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
             if (part.rows == 0) return true;
             parts.push_back(part);
             rowCount += part.rows;
-            // The first part's rows serve the matching only when it is the one part.
-            if (parts.size() == 1) {
+            // The first part's rows serve the matching only when it is the one part: the window
+            // is the input's last, and nothing of it is left for another.
+            keptRows.reset();
+            if (parts.size() == 1 && input.window.last && text.size() == input.window.size) {
                 keptRows = std::move(rows);
                 keptBytes = text.size();
-            } else {
-                keptRows.reset();
             }
             return true;
         });

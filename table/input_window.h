@@ -17,7 +17,7 @@
 inline constexpr size_t kInputLineLimitBytes = size_t{1} << 20;  // 1 MiB
 
 // The most bytes of an input a command holds at once, unless one record is longer.
-inline constexpr size_t kInputWindowBytes = size_t{80} << 20;  // 80 MiB
+inline constexpr size_t kInputWindowBytes = size_t{40} << 20;  // 40 MiB
 
 // The bytes of a window: where in the input they start, and whether the input ends with them.
 struct InputWindow {

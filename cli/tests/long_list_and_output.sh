@@ -1,6 +1,6 @@
 #!/bin/sh
-# A list longer than one part of the matching (1,000,000 targets) gives the rows its short
-# list gives, repeated, across the part's end; a bad line past that end still leaves nothing
+# A list longer than a part of the matching (500,000 targets) gives the rows its short list
+# gives, repeated, across the parts' ends; a bad line in a later part still leaves nothing
 # written, told at its own line. --output FILE holds what standard output would, and is left
 # as it was when the run fails.
 #   long_list_and_output.sh MALVORAN_CLI INPUT_DIR WORK_FOLDER
@@ -15,7 +15,7 @@ fail() {
 }
 
 # The six targets of targets.csv (a quoted comma, doubled quotes, an empty value), over and over:
-# 166,667 times is 1,000,002 rows, the last two in a second part.
+# 166,667 times is 1,000,002 rows, the last two in a third part.
 repeats=166667
 sed 1d "$input/targets.csv" >six.csv
 { head -n 1 "$input/targets.csv"; awk -v n=$repeats '{ line[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print line[k] }' six.csv; } >long.csv
@@ -30,7 +30,7 @@ for args in "--keep-unmatched" "--all --radius 600"; do
     cmp -s long.tsv expected.tsv || fail "xmatch $args long.csv: the rows differ from the short list's repeated"
 done
 
-# A bad Dec on line 1,000,004, in the second part (whose first row stands on line 1,000,002).
+# A bad Dec on line 1,000,004, in the third part (whose first row stands on line 1,000,002).
 cp long.csv long_bad.csv
 printf 'late,11,-91,\n' >>long_bad.csv
 "$program" xmatch long_bad.csv >stdout 2>stderr
@@ -40,7 +40,7 @@ status=$?
 grep -qF "long_bad.csv:1000004: column Dec: Dec -91 lies outside" stderr || fail "a bad line past the first part: $(head -c 300 stderr)"
 
 # Names holding two line breaks each: every record spans three lines, so the ends of the parts
-# (a million line ends each) fall inside a quoted name. The rows stand as the short list's,
+# (half a million line ends each) fall inside a quoted name. The rows stand as the short list's,
 # repeated, read from a file (checked whole, then read again a part at a time) or from
 # standard input (read once).
 repeat() { python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read() * int(sys.argv[2]))' "$1" "$2"; }
