@@ -289,9 +289,10 @@ constexpr size_t kBytesForTwoReaders = 1 << 20;
 // no problem: the rows stop before it, `stopped` at its start.
 bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
                   TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr,
-                  bool moreTextFollows = false) {
+                  bool moreTextFollows = false, TableScan* afterLastRow = nullptr) {
     TableScan scan = scanOfLayout(layout, text, from, line);
     if (stopped != nullptr) *stopped = scan;
+    if (afterLastRow != nullptr) *afterLastRow = scan;
     TableScan& at = stopped != nullptr ? *stopped : scan;
     reserveWithLargePages(rows.rowStart, room);
     reserveWithLargePages(rows.raDeg, room);
@@ -355,6 +356,7 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
         rows.rowStart.push_back(start);  // reading from here passes over any empty lines again
         rows.raDeg.push_back(*ra);
         rows.decDeg.push_back(*dec);
+        if (afterLastRow != nullptr) *afterLastRow = at;
     }
     return true;
 }
@@ -397,6 +399,129 @@ std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const Table
     rows.raDeg.insert(rows.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
     rows.decDeg.insert(rows.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
     return rows;
+}
+
+// The quotes and the line ends of a text. Counted a block at a time in one-byte sums, which the
+// compiler puts on vectors.
+struct QuotesAndLineEnds {
+    size_t quotes = 0, lineEnds = 0;
+};
+
+QuotesAndLineEnds countQuotesAndLineEnds(std::string_view text) {
+    constexpr size_t kBlock = 128;  // below 256, so a one-byte sum cannot wrap
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    QuotesAndLineEnds counts;
+    size_t i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        unsigned char quotes = 0, lineEnds = 0;
+        for (size_t k = i; k < i + kBlock; ++k) {
+            quotes = static_cast<unsigned char>(quotes + (bytes[k] == '"'));
+            lineEnds = static_cast<unsigned char>(lineEnds + (bytes[k] == '\n'));
+        }
+        counts.quotes += quotes;
+        counts.lineEnds += lineEnds;
+    }
+    for (; i < text.size(); ++i) {
+        counts.quotes += bytes[i] == '"';
+        counts.lineEnds += bytes[i] == '\n';
+    }
+    return counts;
+}
+
+// Where a window of CSV or TSV records can be cut in two, as an offset into it: just after a
+// line end past `from` that ends a line holding something (so no empty line is cut off from
+// the record after it) and, in CSV, after which the count of quotes since the window's start
+// is even, quotesBefore counting those before `from`. In RFC 4180 a line end outside quotes
+// ends a record; a quote inside an unquoted field breaks that, which the first half's reader
+// then finds as a quoted field running past the cut. Nothing when no line end qualifies.
+std::optional<size_t> cutOfWindow(std::string_view window, size_t from, size_t quotesBefore, bool quotesRead) {
+    bool evenQuotes = quotesBefore % 2 == 0;
+    for (size_t at = from; at < window.size();) {
+        const size_t lineEnd = window.find('\n', at);
+        if (lineEnd == npos) return std::nullopt;
+        if (quotesRead) evenQuotes ^= std::count(window.begin() + at, window.begin() + lineEnd, '"') % 2 != 0;
+        const bool emptyLine = lineEnd == 0 || window[lineEnd - 1] == '\n' ||
+                               (window[lineEnd - 1] == '\r' && (lineEnd == 1 || window[lineEnd - 2] == '\n'));
+        if (evenQuotes && !emptyLine && lineEnd > from) return lineEnd + 1;
+        at = lineEnd + 1;
+    }
+    return std::nullopt;
+}
+
+// The rows of a long window of CSV or TSV records (from scan's place to the text's end) read in
+// two halves at once, cut by cutOfWindow, with the result of one reader: the same rows, the
+// same first problem on the same line, scan left in the same place. Each half keeps its own
+// lists, and the first half's take the second's. Where the halves cannot tell what one reader
+// would have done (the first half stopped before the cut, or the second read past maxRows),
+// one reader goes on from where the first half's certain rows end. Nothing, and no problem,
+// when the window has no cut.
+std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view text, const TableLayout& layout,
+                                                               TableScan& scan, size_t maxRows, TableProblem& problem,
+                                                               bool moreTextFollows) {
+    const std::string_view window = text.substr(scan.at);
+    const bool quotesRead = layout.delimiter == ',';
+    // The counts of both halves of the window at once: the quotes before its middle and the
+    // line ends in each half, which bound the rows of each.
+    const size_t middle = window.size() / 2;
+    QuotesAndLineEnds before, after;
+    runBeside([&] { before = countQuotesAndLineEnds(window.substr(0, middle)); },
+              [&] { after = countQuotesAndLineEnds(window.substr(middle)); });
+    const std::optional<size_t> cut = cutOfWindow(window, middle, before.quotes, quotesRead);
+    if (!cut) return std::nullopt;
+    const size_t split = scan.at + *cut;
+    const size_t allRoom = std::min(maxRows, before.lineEnds + after.lineEnds + 1);
+    const size_t secondRoom = std::min(maxRows, after.lineEnds - lineEndsIn(window.substr(middle, *cut - middle)) + 1);
+
+    // The first half reads as if more text followed, so that a quoted field running past the
+    // cut stops it rather than failing; the second counts its lines from 0 until the first's
+    // line at the cut is known.
+    TargetRows rows, second;
+    TableProblem secondProblem;
+    TableScan firstStopped, secondStopped, secondAfterLast;
+    bool firstRead = false, secondRead = false;
+    runBeside(
+        [&] {
+            firstRead = readRowsFrom(text.substr(0, split), scan.at, scan.line, layout, rows, problem, allRoom, maxRows,
+                                     &firstStopped, true);
+        },
+        [&] {
+            secondRead = readRowsFrom(text, split, 0, layout, second, secondProblem, secondRoom, maxRows, &secondStopped,
+                                      moreTextFollows, &secondAfterLast);
+        });
+    if (!firstRead) return std::optional<TargetRows>{};
+    const size_t firstCount = rows.size();
+    if (firstCount == maxRows) {
+        scan = firstStopped;
+        scan.text = text;
+        return std::optional<TargetRows>{std::move(rows)};
+    }
+    const uint64_t splitLine = firstStopped.line;
+    const size_t total = firstCount + second.size();
+    // One reader from where the first half's rows end: on past the cut when the first half
+    // stopped at a quoted field running over it, or from the cut when the second half's
+    // outcome depends on how many rows came before.
+    if (firstStopped.at != split || total > maxRows || total >= std::numeric_limits<uint32_t>::max()) {
+        if (!readRowsFrom(text, firstStopped.at, splitLine, layout, rows, problem, allRoom, maxRows - firstCount, &scan,
+                          moreTextFollows))
+            return std::optional<TargetRows>{};
+        return std::optional<TargetRows>{std::move(rows)};
+    }
+    if (total == maxRows) {
+        // One reader stops after the last of maxRows rows, before whatever follows it.
+        scan = secondAfterLast;
+    } else if (!secondRead) {
+        problem = std::move(secondProblem);
+        problem.line += splitLine;
+        return std::optional<TargetRows>{};
+    } else {
+        scan = secondStopped;
+    }
+    scan.text = text;
+    scan.line += splitLine;
+    rows.rowStart.insert(rows.rowStart.end(), second.rowStart.begin(), second.rowStart.end());
+    rows.raDeg.insert(rows.raDeg.end(), second.raDeg.begin(), second.raDeg.end());
+    rows.decDeg.insert(rows.decDeg.end(), second.decDeg.begin(), second.decDeg.end());
+    return std::optional<TargetRows>{std::move(rows)};
 }
 
 }  // namespace
@@ -518,6 +643,14 @@ std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayou
 
 std::optional<TargetRows> readTargetRowsPart(std::string_view text, const TableLayout& layout, TableScan& scan,
                                              size_t maxRows, TableProblem& problem, bool moreTextFollows) {
+    // A long window of CSV or TSV records is read in two halves at once. ECSV is not: a quote
+    // in one of its comment lines would throw the count of quotes off.
+    if (layout.syntax == TableSyntax::Delimited && text.size() - scan.at >= kBytesForTwoReaders && maxRows > 1 &&
+        std::thread::hardware_concurrency() >= 2) {
+        if (std::optional<std::optional<TargetRows>> read =
+                readWindowInTwoHalves(text, layout, scan, maxRows, problem, moreTextFollows))
+            return std::move(*read);
+    }
     TargetRows rows;
     if (!readRowsFrom(text, scan.at, scan.line, layout, rows, problem, std::min(maxRows, size_t{1} << 20), maxRows, &scan,
                       moreTextFollows))
