@@ -3,7 +3,9 @@
 #include "table/table_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -116,6 +118,26 @@ bool linesEndInCrAlone(std::string_view text, bool quotesRead) {
     return false;
 }
 
+// Where the unquoted field from `from` ends: the first delimiter or line end, or the text's end.
+// Eight bytes at a time: a byte of a word equal to one of the two gives a zero byte in the word
+// xor'ed with it, and the lowest zero byte is found exactly (a borrow only moves upwards, past it).
+size_t delimiterOrLineEnd(std::string_view t, size_t from, char delimiter) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+    const uint64_t delimiters = kOnes * static_cast<unsigned char>(delimiter), lineEnds = kOnes * '\n';
+    size_t at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 8 <= t.size(); at += 8) {
+            uint64_t word;
+            std::memcpy(&word, t.data() + at, sizeof word);
+            const uint64_t d = word ^ delimiters, n = word ^ lineEnds;
+            const uint64_t zeros = ((d - kOnes) & ~d & kHighBits) | ((n - kOnes) & ~n & kHighBits);
+            if (zeros != 0) return at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+        }
+    }
+    while (at < t.size() && t[at] != delimiter && t[at] != '\n') ++at;
+    return at;
+}
+
 // A record of an ECSV table's data, its fields in the form of the other tables'.
 RecordStatus readEcsvTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine) {
     thread_local std::vector<EcsvField> ecsvFields;
@@ -187,7 +209,8 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
                 }
                 field.raw = t.substr(i + 1, quote - i - 1);
                 field.quoted = true;
-                scan.line += static_cast<uint64_t>(std::count(field.raw.begin(), field.raw.end(), '\n'));
+                if (field.raw.find('\n') != npos)
+                    scan.line += static_cast<uint64_t>(std::count(field.raw.begin(), field.raw.end(), '\n'));
                 i = quote + 1;
                 break;
             }
@@ -196,8 +219,7 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
             if (!atLineEnd && t[i] != scan.delimiter) return RecordStatus::TextAfterQuote;
             if (i < t.size() && t[i] == '\r') ++i;
         } else {
-            size_t end = i;
-            while (end < t.size() && t[end] != scan.delimiter && t[end] != '\n') ++end;
+            size_t end = delimiterOrLineEnd(t, i, scan.delimiter);
             const size_t next = end;
             // A CR before the line end belongs to the line end.
             if ((end == t.size() || t[end] == '\n') && end > i && t[end - 1] == '\r') --end;
