@@ -118,23 +118,24 @@ bool linesEndInCrAlone(std::string_view text, bool quotesRead) {
     return false;
 }
 
-// Where the unquoted field from `from` ends: the first delimiter or line end, or the text's end.
-// Eight bytes at a time: a byte of a word equal to one of the two gives a zero byte in the word
-// xor'ed with it, and the lowest zero byte is found exactly (a borrow only moves upwards, past it).
-size_t delimiterOrLineEnd(std::string_view t, size_t from, char delimiter) {
+// The first byte at or after `from` that is `a` or `b`, or the text's end. Eight bytes at a
+// time, which beats a call of memchr on the short runs between delimiters: a byte of a word equal
+// to one of the two gives a zero byte in the word xor'ed with it, and the lowest zero byte is
+// found exactly (a borrow only moves upwards, past it).
+size_t firstOfTwo(std::string_view t, size_t from, char a, char b) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
-    const uint64_t delimiters = kOnes * static_cast<unsigned char>(delimiter), lineEnds = kOnes * '\n';
+    const uint64_t as = kOnes * static_cast<unsigned char>(a), bs = kOnes * static_cast<unsigned char>(b);
     size_t at = from;
     if constexpr (std::endian::native == std::endian::little) {
         for (; at + 8 <= t.size(); at += 8) {
             uint64_t word;
             std::memcpy(&word, t.data() + at, sizeof word);
-            const uint64_t d = word ^ delimiters, n = word ^ lineEnds;
-            const uint64_t zeros = ((d - kOnes) & ~d & kHighBits) | ((n - kOnes) & ~n & kHighBits);
+            const uint64_t x = word ^ as, y = word ^ bs;
+            const uint64_t zeros = ((x - kOnes) & ~x & kHighBits) | ((y - kOnes) & ~y & kHighBits);
             if (zeros != 0) return at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
         }
     }
-    while (at < t.size() && t[at] != delimiter && t[at] != '\n') ++at;
+    while (at < t.size() && t[at] != a && t[at] != b) ++at;
     return at;
 }
 
@@ -164,7 +165,7 @@ void appendFieldValue(std::string& out, const TableField& field) {
     }
     // Whole runs up to and with each quote, passing over the second of a doubled quote.
     std::string_view rest = field.raw;
-    for (size_t quote; (quote = rest.find('"')) != std::string_view::npos;) {
+    for (size_t quote; (quote = firstOfTwo(rest, 0, '"', '"')) != rest.size();) {
         out.append(rest.data(), quote + 1);
         rest.remove_prefix(std::min(quote + 2, rest.size()));
     }
@@ -199,19 +200,25 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
         TableField field;
         if (scan.delimiter == ',' && i < t.size() && t[i] == '"') {
             // A quoted field: up to the quote that is not doubled; it may span lines.
+            // The line ends in it are counted on the way.
             size_t from = i + 1;
+            uint64_t lineEnds = 0;
             for (;;) {
-                const size_t quote = t.find('"', from);
-                if (quote == npos) return RecordStatus::UnclosedQuote;
-                if (quote + 1 < t.size() && t[quote + 1] == '"') {
-                    from = quote + 2;
+                const size_t at = firstOfTwo(t, from, '"', '\n');
+                if (at == t.size()) return RecordStatus::UnclosedQuote;
+                if (t[at] == '\n') {
+                    ++lineEnds;
+                    from = at + 1;
                     continue;
                 }
-                field.raw = t.substr(i + 1, quote - i - 1);
+                if (at + 1 < t.size() && t[at + 1] == '"') {
+                    from = at + 2;
+                    continue;
+                }
+                field.raw = t.substr(i + 1, at - i - 1);
                 field.quoted = true;
-                if (field.raw.find('\n') != npos)
-                    scan.line += static_cast<uint64_t>(std::count(field.raw.begin(), field.raw.end(), '\n'));
-                i = quote + 1;
+                scan.line += lineEnds;
+                i = at + 1;
                 break;
             }
             const bool atLineEnd = i == t.size() || t[i] == '\n' ||
@@ -219,7 +226,7 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
             if (!atLineEnd && t[i] != scan.delimiter) return RecordStatus::TextAfterQuote;
             if (i < t.size() && t[i] == '\r') ++i;
         } else {
-            size_t end = delimiterOrLineEnd(t, i, scan.delimiter);
+            size_t end = firstOfTwo(t, i, scan.delimiter, '\n');
             const size_t next = end;
             // A CR before the line end belongs to the line end.
             if ((end == t.size() || t[end] == '\n') && end > i && t[end - 1] == '\r') --end;
