@@ -311,6 +311,35 @@ namespace {
 
 constexpr size_t kBytesForTwoReaders = 1 << 20;
 
+// The quotes and the line ends of a text. Counted a block at a time in one-byte sums, which the
+// compiler puts on vectors.
+struct QuotesAndLineEnds {
+    size_t quotes = 0, lineEnds = 0;
+};
+
+QuotesAndLineEnds countQuotesAndLineEnds(std::string_view text) {
+    constexpr size_t kBlock = 128;  // below 256, so a one-byte sum cannot wrap
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    QuotesAndLineEnds counts;
+    size_t i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        unsigned char quotes = 0, lineEnds = 0;
+        for (size_t k = i; k < i + kBlock; ++k) {
+            quotes = static_cast<unsigned char>(quotes + (bytes[k] == '"'));
+            lineEnds = static_cast<unsigned char>(lineEnds + (bytes[k] == '\n'));
+        }
+        counts.quotes += quotes;
+        counts.lineEnds += lineEnds;
+    }
+    for (; i < text.size(); ++i) {
+        counts.quotes += bytes[i] == '"';
+        counts.lineEnds += bytes[i] == '\n';
+    }
+    return counts;
+}
+
+size_t lineEndsIn(std::string_view part) { return countQuotesAndLineEnds(part).lineEnds; }
+
 // Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
 // `rows`, at most maxRows of them. False with the first problem. `room` rows are reserved at
 // once, so the lists never move while they grow. `stopped`, when given, is left where the rows
@@ -390,7 +419,6 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
     return true;
 }
 
-size_t lineEndsIn(std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')); }
 
 // The rows of a long table read in two halves at once, the text split after the line end at
 // splitAfter (counted from the body's start); the first problem is the first half's, if it has
@@ -428,33 +456,6 @@ std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const Table
     rows.raDeg.insert(rows.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
     rows.decDeg.insert(rows.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
     return rows;
-}
-
-// The quotes and the line ends of a text. Counted a block at a time in one-byte sums, which the
-// compiler puts on vectors.
-struct QuotesAndLineEnds {
-    size_t quotes = 0, lineEnds = 0;
-};
-
-QuotesAndLineEnds countQuotesAndLineEnds(std::string_view text) {
-    constexpr size_t kBlock = 128;  // below 256, so a one-byte sum cannot wrap
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    QuotesAndLineEnds counts;
-    size_t i = 0;
-    for (; i + kBlock <= text.size(); i += kBlock) {
-        unsigned char quotes = 0, lineEnds = 0;
-        for (size_t k = i; k < i + kBlock; ++k) {
-            quotes = static_cast<unsigned char>(quotes + (bytes[k] == '"'));
-            lineEnds = static_cast<unsigned char>(lineEnds + (bytes[k] == '\n'));
-        }
-        counts.quotes += quotes;
-        counts.lineEnds += lineEnds;
-    }
-    for (; i < text.size(); ++i) {
-        counts.quotes += bytes[i] == '"';
-        counts.lineEnds += bytes[i] == '\n';
-    }
-    return counts;
 }
 
 // Where a window of CSV or TSV records can be cut in two, as an offset into it: just after a
