@@ -122,7 +122,7 @@ bool linesEndInCrAlone(std::string_view text, bool quotesRead) {
 // time, which beats a call of memchr on the short runs between delimiters: a byte of a word equal
 // to one of the two gives a zero byte in the word xor'ed with it, and the lowest zero byte is
 // found exactly (a borrow only moves upwards, past it).
-size_t firstOfTwo(std::string_view t, size_t from, char a, char b) {
+[[gnu::always_inline]] inline size_t firstOfTwo(std::string_view t, size_t from, char a, char b) {
     constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
     const uint64_t as = kOnes * static_cast<unsigned char>(a), bs = kOnes * static_cast<unsigned char>(b);
     size_t at = from;
