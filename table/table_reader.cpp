@@ -340,24 +340,16 @@ QuotesAndLineEnds countQuotesAndLineEnds(std::string_view text) {
 
 size_t lineEndsIn(std::string_view part) { return countQuotesAndLineEnds(part).lineEnds; }
 
-// Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
-// `rows`, at most maxRows of them. False with the first problem. `room` rows are reserved at
-// once, so the lists never move while they grow. `stopped`, when given, is left where the rows
-// read end. With moreTextFollows, a record that a quoted field carries past the text's end is
-// no problem: the rows stop before it, `stopped` at its start.
-bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
-                  TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr,
-                  bool moreTextFollows = false, TableScan* afterLastRow = nullptr) {
-    TableScan scan = scanOfLayout(layout, text, from, line);
-    if (stopped != nullptr) *stopped = scan;
-    if (afterLastRow != nullptr) *afterLastRow = scan;
-    TableScan& at = stopped != nullptr ? *stopped : scan;
+// The loop of readRowsFrom, over lists and scans of its own.
+bool readRowsInto(const TableLayout& layout, TargetRows& rows, TableProblem& problem, size_t room, size_t maxRows,
+                  TableScan& at, TableScan& afterLastRow, bool moreTextFollows) {
     reserveWithLargePages(rows.rowStart, room);
     reserveWithLargePages(rows.raDeg, room);
     reserveWithLargePages(rows.decDeg, room);
     const std::vector<std::string>& names = layout.names;
     const size_t columns = names.size();
     std::vector<TableField> fields;
+    uint64_t line = 0;
     std::string reason;
     std::vector<std::string> unquoted;
     std::vector<std::string_view> values;
@@ -414,9 +406,32 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
         rows.rowStart.push_back(start);  // reading from here passes over any empty lines again
         rows.raDeg.push_back(*ra);
         rows.decDeg.push_back(*dec);
-        if (afterLastRow != nullptr) *afterLastRow = at;
+        afterLastRow = at;
     }
     return true;
+}
+
+// Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
+// `rows`, at most maxRows of them. False with the first problem. `room` rows are reserved at
+// once, so the lists never move while they grow. `stopped`, when given, is left where the rows
+// read end. With moreTextFollows, a record that a quoted field carries past the text's end is
+// no problem: the rows stop before it, `stopped` at its start. `afterLastRow`, when given, is
+// left right after the last row read.
+bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
+                  TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr,
+                  bool moreTextFollows = false, TableScan* afterLastRow = nullptr) {
+    // The rows go to lists and scans on this thread's own stack, handed back at the end: the
+    // two halves read at once would otherwise write, row after row, the lists' ends and the
+    // scans of records lying side by side, on cache lines both use.
+    TargetRows mine = std::move(rows);
+    TableScan at = scanOfLayout(layout, text, from, line), afterLast = at;
+    TableProblem found;
+    const bool read = readRowsInto(layout, mine, found, room, maxRows, at, afterLast, moreTextFollows);
+    rows = std::move(mine);
+    if (!read) problem = std::move(found);
+    if (stopped != nullptr) *stopped = at;
+    if (afterLastRow != nullptr) *afterLastRow = afterLast;
+    return read;
 }
 
 
