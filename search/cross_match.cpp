@@ -327,7 +327,9 @@ std::vector<WorkerPairs> matchCells(const Catalog& catalog, const FiledTargets& 
     std::vector<WorkerPairs> workers(workerCount);
     std::atomic<uint64_t> workDone{0};
     onWorkers(workerCount, [&](unsigned w) {
-        WorkerPairs& mine = workers[w];
+        // Filled here and moved to its place at the end: the workers' records lie side by side,
+        // and each pair kept would write a cache line the other worker reads.
+        WorkerPairs mine;
         // Room for a pair a filed target: all the nearest-only list can take, and a first
         // guess for every star; a reservation takes no memory until written.
         reserveWithLargePages(mine.found, filed.inCells(firstCellOf[w], firstCellOf[w + 1]));
@@ -353,6 +355,7 @@ std::vector<WorkerPairs> matchCells(const Catalog& catalog, const FiledTargets& 
             // Progress is told from the calling thread alone.
             if (w == 0 && progress) progress(workDone.load(), filed.total());
         }
+        workers[w] = std::move(mine);
     });
     if (progress) progress(filed.total(), filed.total());
     return workers;
@@ -512,7 +515,9 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
     std::vector<WorkerPairs> workers(workerCount);
     std::atomic<uint64_t> cellsDone{0};
     onWorkers(workerCount, [&](unsigned w) {
-        WorkerPairs& mine = workers[w];
+        // Filled here and moved to its place at the end: the workers' records lie side by side,
+        // and each pair kept would write a cache line the other worker reads.
+        WorkerPairs mine;
         // A pair a target, untouched until written: the nearest-only list never grows.
         reserveWithLargePages(mine.found, targetCount);
         if (!settings.everyStar) {
@@ -535,6 +540,7 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
             // Progress is told from the calling thread alone.
             if (w == 0 && progress) progress(cellsDone.load(), cells.size());
         }
+        workers[w] = std::move(mine);
     });
     if (progress) progress(cells.size(), cells.size());
     return workers;
