@@ -533,11 +533,11 @@ std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view 
             secondRead = readRowsFrom(text, split, 0, layout, second, secondProblem, secondRoom, maxRows, &secondStopped,
                                       moreTextFollows, &secondAfterLast);
         });
-    if (!firstRead) return std::optional<TargetRows>{};
     const size_t firstCount = rows.size();
-    if (firstCount == maxRows) {
+    if (!firstRead || firstCount == maxRows) {
         scan = firstStopped;
         scan.text = text;
+        if (!firstRead) return std::optional<TargetRows>{};
         return std::optional<TargetRows>{std::move(rows)};
     }
     const uint64_t splitLine = firstStopped.line;
@@ -551,18 +551,14 @@ std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view 
             return std::optional<TargetRows>{};
         return std::optional<TargetRows>{std::move(rows)};
     }
-    if (total == maxRows) {
-        // One reader stops after the last of maxRows rows, before whatever follows it.
-        scan = secondAfterLast;
-    } else if (!secondRead) {
+    // One reader stops after the last of maxRows rows, before whatever follows it.
+    scan = total == maxRows ? secondAfterLast : secondStopped;
+    scan.line += splitLine;
+    if (total < maxRows && !secondRead) {
         problem = std::move(secondProblem);
         problem.line += splitLine;
         return std::optional<TargetRows>{};
-    } else {
-        scan = secondStopped;
     }
-    scan.text = text;
-    scan.line += splitLine;
     rows.rowStart.insert(rows.rowStart.end(), second.rowStart.begin(), second.rowStart.end());
     rows.raDeg.insert(rows.raDeg.end(), second.raDeg.begin(), second.raDeg.end());
     rows.decDeg.insert(rows.decDeg.end(), second.decDeg.begin(), second.decDeg.end());
