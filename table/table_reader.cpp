@@ -505,8 +505,8 @@ std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view 
                                                                bool moreTextFollows) {
     const std::string_view window = text.substr(scan.at);
     const bool quotesRead = layout.delimiter == ',';
-    // The counts of both halves of the window at once: the quotes before its middle and the
-    // line ends in each half, which bound the rows of each.
+    // The counts of both halves of the window at once: the quotes before its middle, and the
+    // line ends, which bound the rows.
     const size_t middle = window.size() / 2;
     QuotesAndLineEnds before, after;
     runBeside([&] { before = countQuotesAndLineEnds(window.substr(0, middle)); },
@@ -515,12 +515,18 @@ std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view 
     if (!cut) return std::nullopt;
     const size_t split = scan.at + *cut;
     const size_t allRoom = std::min(maxRows, before.lineEnds + after.lineEnds + 1);
-    const size_t secondRoom = std::min(maxRows, after.lineEnds - lineEndsIn(window.substr(middle, *cut - middle)) + 1);
 
     // The first half reads as if more text followed, so that a quoted field running past the
     // cut stops it rather than failing; the second counts its lines from 0 until the first's
     // line at the cut is known.
     TargetRows rows, second;
+    // The second half's lists are taken here, as large as the first's: memory a helper thread
+    // takes comes from an arena of its own, where the large pages asked for are seldom had, and
+    // in a list just large enough the pages at either end are small ones. Each small page
+    // touched costs more than the work done on it; room not touched costs nothing.
+    reserveWithLargePages(second.rowStart, allRoom);
+    reserveWithLargePages(second.raDeg, allRoom);
+    reserveWithLargePages(second.decDeg, allRoom);
     TableProblem secondProblem;
     TableScan firstStopped, secondStopped, secondAfterLast;
     bool firstRead = false, secondRead = false;
@@ -530,7 +536,7 @@ std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view 
                                      &firstStopped, true);
         },
         [&] {
-            secondRead = readRowsFrom(text, split, 0, layout, second, secondProblem, secondRoom, maxRows, &secondStopped,
+            secondRead = readRowsFrom(text, split, 0, layout, second, secondProblem, allRoom, maxRows, &secondStopped,
                                       moreTextFollows, &secondAfterLast);
         });
     const size_t firstCount = rows.size();
