@@ -195,6 +195,14 @@ void keepPair(WorkerPairs& mine, bool everyStar, uint32_t target, Match match, c
     }
 }
 
+// Room in a worker's lists for `pairs` pairs and, for the nearest star alone, a slot a target.
+// Taken on the calling thread: memory a helper thread takes comes from an arena of its own,
+// where the large pages asked for are seldom had.
+void reserveLists(WorkerPairs& worker, size_t pairs, bool everyStar, size_t targetCount) {
+    reserveWithLargePages(worker.found, pairs);
+    if (!everyStar) reserveWithLargePages(worker.slotOfTarget, targetCount);
+}
+
 // The targets filed from k on lie far apart in the slots of a long list: their slots are asked
 // for this many targets ahead.
 constexpr uint32_t kSlotsAhead = 16;
@@ -325,18 +333,16 @@ std::vector<WorkerPairs> matchCells(const Catalog& catalog, const FiledTargets& 
                                     const ProgressReport& progress) {
     const unsigned workerCount = static_cast<unsigned>(firstCellOf.size() - 1);
     std::vector<WorkerPairs> workers(workerCount);
+    // Room for a pair a filed target: all the nearest-only list can take, and a first guess for
+    // every star; a reservation takes no memory until written.
+    for (unsigned w = 0; w < workerCount; ++w)
+        reserveLists(workers[w], filed.inCells(firstCellOf[w], firstCellOf[w + 1]), settings.everyStar, targetCount);
     std::atomic<uint64_t> workDone{0};
     onWorkers(workerCount, [&](unsigned w) {
-        // Filled here and moved to its place at the end: the workers' records lie side by side,
-        // and each pair kept would write a cache line the other worker reads.
-        WorkerPairs mine;
-        // Room for a pair a filed target: all the nearest-only list can take, and a first
-        // guess for every star; a reservation takes no memory until written.
-        reserveWithLargePages(mine.found, filed.inCells(firstCellOf[w], firstCellOf[w + 1]));
-        if (!settings.everyStar) {
-            reserveWithLargePages(mine.slotOfTarget, targetCount);
-            mine.slotOfTarget.assign(targetCount, kNoRecord);
-        }
+        // Filled here and moved back at the end: the workers' records lie side by side, and
+        // each pair kept would write a cache line the other worker reads.
+        WorkerPairs mine = std::move(workers[w]);
+        if (!settings.everyStar) mine.slotOfTarget.assign(targetCount, kNoRecord);
         const uint32_t workEnd = filed.cellFirst[firstCellOf[w + 1]];
         CellStrips strips;
         for (uint32_t cell = firstCellOf[w]; cell < firstCellOf[w + 1]; ++cell) {
@@ -513,17 +519,14 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
         }
     }
     std::vector<WorkerPairs> workers(workerCount);
+    // A pair a target, untouched until written: the nearest-only list never grows.
+    for (WorkerPairs& worker : workers) reserveLists(worker, targetCount, settings.everyStar, targetCount);
     std::atomic<uint64_t> cellsDone{0};
     onWorkers(workerCount, [&](unsigned w) {
-        // Filled here and moved to its place at the end: the workers' records lie side by side,
-        // and each pair kept would write a cache line the other worker reads.
-        WorkerPairs mine;
-        // A pair a target, untouched until written: the nearest-only list never grows.
-        reserveWithLargePages(mine.found, targetCount);
-        if (!settings.everyStar) {
-            reserveWithLargePages(mine.slotOfTarget, targetCount);
-            mine.slotOfTarget.assign(targetCount, kNoRecord);
-        }
+        // Filled here and moved back at the end: the workers' records lie side by side, and
+        // each pair kept would write a cache line the other worker reads.
+        WorkerPairs mine = std::move(workers[w]);
+        if (!settings.everyStar) mine.slotOfTarget.assign(targetCount, kNoRecord);
         CellStrips strips;
         for (size_t k = firstOf[w]; k < firstOf[w + 1]; ++k) {
             buildStrips(catalog, cells[k].cell, settings, strips);
