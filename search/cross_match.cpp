@@ -92,6 +92,7 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
     s.highDecDeg = -90;
     for (uint32_t i = 0; i < count; ++i) {
         const StarRecord* r = catalog.records + first + i;
+        __builtin_prefetch(r + 16);  // the records are read once, a cell at a time: ask ahead
         // The same doubles the cone search computes from the stored integers.
         double ra = raDeg(*r);
         double dec = decDeg(*r);
