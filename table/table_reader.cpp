@@ -511,6 +511,9 @@ std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view 
     QuotesAndLineEnds before, after;
     runBeside([&] { before = countQuotesAndLineEnds(window.substr(0, middle)); },
               [&] { after = countQuotesAndLineEnds(window.substr(middle)); });
+    // A window with more line ends than maxRows may hold more rows than are read: the second
+    // half could read rows that are not wanted, so one reader takes it.
+    if (before.lineEnds + after.lineEnds > maxRows) return std::nullopt;
     const std::optional<size_t> cut = cutOfWindow(window, middle, before.quotes, quotesRead);
     if (!cut) return std::nullopt;
     const size_t split = scan.at + *cut;

@@ -292,17 +292,18 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
         Middle middle;             // what the middle of the text falls inside
         std::string badDec;        // the Dec of the row three quarters in, when not empty
         bool cutLastRecord;        // the window ends inside a quoted field, more text following
-        bool trailingBlankLines;   // with maxRows the number of rows
+        const char* tail;          // after the rows, with maxRows the number of rows (when not empty)
     };
     const Case cases[] = {
-        {"quotes balanced", kRows, Middle::Row, "", false, false},
-        {"a quoted line break where the halves would meet", kRows, Middle::QuotedLineBreaks, "", false, false},
-        {"empty lines where the halves would meet", kRows, Middle::EmptyLines, "", false, false},
-        {"a stray quote before the middle and a quoted line break after it", 100, Middle::QuotedLineBreaks, "", false, false},
-        {"a problem in the second half, on its line", kRows, Middle::QuotedLineBreaks, "95", false, false},
-        {"a stray quote and a problem after the middle", 100, Middle::QuotedLineBreaks, "x", false, false},
-        {"a record cut by the window's end", kRows, Middle::QuotedLineBreaks, "", true, false},
-        {"as many rows as maxRows, then empty lines", kRows, Middle::Row, "", false, true},
+        {"quotes balanced", kRows, Middle::Row, "", false, ""},
+        {"a quoted line break where the halves would meet", kRows, Middle::QuotedLineBreaks, "", false, ""},
+        {"empty lines where the halves would meet", kRows, Middle::EmptyLines, "", false, ""},
+        {"a stray quote before the middle and a quoted line break after it", 100, Middle::QuotedLineBreaks, "", false, ""},
+        {"a problem in the second half, on its line", kRows, Middle::QuotedLineBreaks, "95", false, ""},
+        {"a stray quote and a problem after the middle", 100, Middle::QuotedLineBreaks, "x", false, ""},
+        {"a record cut by the window's end", kRows, Middle::QuotedLineBreaks, "", true, ""},
+        {"maxRows rows, then empty lines", kRows, Middle::Row, "", false, "\n\r\n\n"},
+        {"maxRows rows, then a bad line that is not read", kRows, Middle::Row, "", false, "1,x,2,95"},
     };
     // So many line breaks in the middle, in a quoted name or as empty lines, that the middle of
     // the text falls among them.
@@ -327,7 +328,8 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
         const std::string header = "id,name,ra,dec\n";
         std::string text = header;
         for (const std::string& line : lines) text += line;
-        if (c.trailingBlankLines) text += "\n\r\n\n";
+        const std::string_view tail = c.tail;
+        text += tail;
         std::string complete = text;  // the text one reader reads whole
         size_t cutRecord = text.size();
         if (c.cutLastRecord) {
@@ -347,9 +349,9 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
         const std::optional<TableLayout> layout = readTableLayout(text, std::nullopt, std::nullopt, problem);
         ASSERT_TRUE(layout.has_value());
         // One reader: readTargetRows reads a table with quotes whole.
-        std::optional<TargetRows> one = readTargetRows(complete, *layout, oneProblem);
+        std::optional<TargetRows> one = readTargetRows(complete.substr(0, complete.size() - tail.size()), *layout, oneProblem);
         TableScan scan = scanOfLayout(*layout, text, layout->bodyStart, layout->bodyLine);
-        const size_t maxRows = c.trailingBlankLines ? kRows : kRows + 10;
+        const size_t maxRows = tail.empty() ? kRows + 10 : kRows;
         const std::optional<TargetRows> halves = readTargetRowsPart(text, *layout, scan, maxRows, problem, c.cutLastRecord);
         ASSERT_EQ(halves.has_value(), one.has_value());
         if (!one) {
@@ -368,7 +370,7 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
             EXPECT_EQ(scan.line, 2 + kRows + extraLines);
         } else {
             // All rows read, the scan at the end; with maxRows of them, right after the last.
-            EXPECT_EQ(scan.at, c.trailingBlankLines ? text.size() - 4 : text.size());
+            EXPECT_EQ(scan.at, text.size() - tail.size());
         }
         EXPECT_EQ(halves->rowStart, one->rowStart);
         EXPECT_EQ(halves->raDeg, one->raDeg);
