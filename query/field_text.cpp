@@ -52,28 +52,66 @@ std::optional<double> quickFixedValue(const char* at, const char* end) {
     return static_cast<double>(digits) / kPowersOfTen[decimals];
 }
 
+// The value of the commonest numbers, read straight from the text: an optional sign, then
+// plain digits with at most one point ("," too), which quickFixedValue reads. Nothing for any
+// other text, which the full reading then takes; for these it would give the same value.
+std::optional<double> quickSignedValue(std::string_view text) {
+    const char* at = text.data();
+    const char* end = at + text.size();
+    bool negative = false;
+    if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
+    uint64_t digits = 0;
+    int digitCount = 0, decimals = 0;
+    bool point = false;
+    for (const char* c = at; c < end; ++c) {
+        const unsigned digit = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
+        if (digit < 10) {
+            if (++digitCount > 15) return std::nullopt;
+            digits = digits * 10 + digit;
+            decimals += point ? 1 : 0;
+        } else if ((*c == '.' || *c == ',') && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitCount == 0) return std::nullopt;
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -magnitude : magnitude;
+}
+
 // The number in text (every accepted character is ASCII), read with "," as the decimal point
 // too; the grammar of parseNumberText.
 std::optional<double> readNumber(std::string_view textAsRead, double low, double high, NumberForm form) {
-    const bool exponent = form == NumberForm::TableValue;
-    // A copy with the comma read as the decimal point; the text itself is not changed.
-    char text[kFieldTextLimitUnits] = {};
     // Text as read is always shorter than the limit; longer text would read as empty anyway.
     if (textAsRead.empty() || textAsRead.size() >= kFieldTextLimitUnits) return std::nullopt;
-    size_t length = 0;
+    if (std::optional<double> quick = quickSignedValue(textAsRead)) {
+        if (!(low <= *quick && *quick <= high)) return std::nullopt;
+        return quick;
+    }
+    const bool exponent = form == NumberForm::TableValue;
+    // The text itself when it holds no comma, else a copy with the comma read as the decimal
+    // point; the text is not changed.
+    char copy[kFieldTextLimitUnits];
+    bool comma = false;
     for (char c : textAsRead) {
-        if (c == ',') c = '.';
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || (exponent && (c == 'e' || c == 'E'))))
+        comma |= c == ',';
+        if (!((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '+' || c == '-' ||
+              (exponent && (c == 'e' || c == 'E'))))
             return std::nullopt;
-        text[length++] = c;
+    }
+    const char* at = textAsRead.data();
+    if (comma) {
+        for (size_t i = 0; i < textAsRead.size(); ++i) copy[i] = textAsRead[i] == ',' ? '.' : textAsRead[i];
+        at = copy;
     }
 
     // One optional sign, then digits with an optional point and digits, or a point and digits,
     // and in the table form an optional exponent. from_chars reads exactly that unsigned form,
     // correctly rounded on every platform, but takes no sign of its own except a leading "-",
     // so the sign is handled here and a second one fails.
-    const char* at = text;
-    const char* end = text + length;
+    const char* end = at + textAsRead.size();
     bool negative = false;
     if (*at == '+' || *at == '-') negative = *at++ == '-';
     if (at == end || *at == '+' || *at == '-') return std::nullopt;

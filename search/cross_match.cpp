@@ -43,9 +43,11 @@ std::array<double, kBandCount> raHalfWidthsDeg(double reachDeg) {
     return widths;
 }
 
-// Files the target under every cell its cap of radius reachDeg meets.
-void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg,
-                const std::array<double, kBandCount>& halfWidthsDeg, std::vector<uint64_t>& cellTargets) {
+// Every cell the target's cap of radius reachDeg meets, in the order of their numbers within
+// each band; visit(cell) for each.
+template <class Visit>
+void forCellsOfTarget(double raDeg, double decDeg, double reachDeg, const std::array<double, kBandCount>& halfWidthsDeg,
+                      Visit visit) {
     const double halfWidthDeg = halfWidthsDeg[bandOfDec(decDeg)];
     int64_t firstBin = 0, binCount = kRaBinCount;
     if (halfWidthDeg < 180) {
@@ -57,8 +59,7 @@ void fileTarget(uint32_t target, double raDeg, double decDeg, double reachDeg,
     for (uint32_t band = bandOfDec(decDeg - reachDeg); band <= lastBand; ++band) {
         for (int64_t k = 0; k < binCount; ++k) {
             const int64_t bin = ((firstBin + k) % kRaBinCount + kRaBinCount) % kRaBinCount;
-            const uint64_t cell = band * kRaBinCount + static_cast<uint64_t>(bin);
-            cellTargets.push_back(cell << 32 | target);
+            visit(band * kRaBinCount + static_cast<uint32_t>(bin));
         }
     }
 }
@@ -91,6 +92,7 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
     s.highDecDeg = -90;
     for (uint32_t i = 0; i < count; ++i) {
         const StarRecord* r = catalog.records + first + i;
+        __builtin_prefetch(r + 16);  // the records are read once, a cell at a time: ask ahead
         // The same doubles the cone search computes from the stored integers.
         double ra = raDeg(*r);
         double dec = decDeg(*r);
@@ -133,7 +135,6 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
 // A target filed under a cell, with what its tests read.
 struct FiledTarget {
     double raDeg, decDeg;
-    double raHalfWidthDeg;  // of the cap of the window radius
     uint32_t target;
 };
 
@@ -141,15 +142,19 @@ struct FiledTarget {
 struct MatchTest {
     double starThreshold;     // haversine of the radius
     double windowRadiusDeg;   // the radius grown by the window slack
+    std::array<double, kBandCount> windowWidthsDeg;  // the half widths in RA of a cap of that radius
 };
 
 // Tests the stars of the strips the target's declination window covers; each star within the
 // radius goes to report(record, separationArcmin).
 template <class Report>
 void testTarget(const CellStrips& s, const MatchTest& test, const FiledTarget& target, Report report) {
-    const double raDeg = target.raDeg, decDeg = target.decDeg, raHalfWidthDeg = target.raHalfWidthDeg;
+    const double raDeg = target.raDeg, decDeg = target.decDeg;
     const double south = decDeg - test.windowRadiusDeg, north = decDeg + test.windowRadiusDeg;
     if (s.stripStart[s.stripCount] == 0 || north < s.lowDecDeg || south > s.highDecDeg) return;
+    // Looked up here rather than kept with every filed target: that would be 8 bytes more of
+    // fresh memory a target.
+    const double raHalfWidthDeg = test.windowWidthsDeg[bandOfDec(decDeg)];
     const uint32_t end = s.stripStart[stripOfDec(s, north) + 1];
     bool haveCentre = false;
     ConeCentre centre{};
@@ -176,19 +181,32 @@ struct WorkerPairs {
 
 // A pair into the worker's list: every one, or the target's nearest so far. A target has at
 // most one nearest pair per cell it is filed under, so a list reserved for those never grows.
-void keepPair(WorkerPairs& mine, bool everyStar, const TargetMatch& pair) {
+// The star's record is copied only into a pair that is kept.
+void keepPair(WorkerPairs& mine, bool everyStar, uint32_t target, Match match, const Catalog& catalog) {
     if (everyStar) {
-        mine.found.push_back(pair);
+        mine.found.push_back(TargetMatch{target, match, readRecord(catalog.records + match.record)});
         return;
     }
-    uint32_t& slot = mine.slotOfTarget[pair.target];
+    uint32_t& slot = mine.slotOfTarget[target];
     if (slot == kNoRecord) {
         slot = static_cast<uint32_t>(mine.found.size());
-        mine.found.push_back(pair);
-    } else if (matchLess(pair.match, mine.found[slot].match)) {
-        mine.found[slot] = pair;
+        mine.found.push_back(TargetMatch{target, match, readRecord(catalog.records + match.record)});
+    } else if (matchLess(match, mine.found[slot].match)) {
+        mine.found[slot] = TargetMatch{target, match, readRecord(catalog.records + match.record)};
     }
 }
+
+// Room in a worker's lists for `pairs` pairs and, for the nearest star alone, a slot a target.
+// Taken on the calling thread: memory a helper thread takes comes from an arena of its own,
+// where the large pages asked for are seldom had.
+void reserveLists(WorkerPairs& worker, size_t pairs, bool everyStar, size_t targetCount) {
+    reserveWithLargePages(worker.found, pairs);
+    if (!everyStar) reserveWithLargePages(worker.slotOfTarget, targetCount);
+}
+
+// The targets filed from k on lie far apart in the slots of a long list: their slots are asked
+// for this many targets ahead.
+constexpr uint32_t kSlotsAhead = 16;
 
 // Below this many targets a second worker costs more than it saves.
 constexpr size_t kTargetsForTwoWorkers = 20'000;
@@ -224,17 +242,16 @@ double largestProperMotion(const Catalog& catalog) {
 struct MatchReach {
     MatchTest test;
     double reachDeg;
-    std::array<double, kBandCount> reachWidthsDeg;   // of a cap of reachDeg, for the filing
-    std::array<double, kBandCount> windowWidthsDeg;  // of a cap of the window radius, for the tests
+    std::array<double, kBandCount> reachWidthsDeg;  // of a cap of reachDeg, for the filing
 };
 
 MatchReach matchReach(const CrossMatchSettings& settings) {
     const double radiusDeg = settings.radiusArcsec / 3600;
     MatchReach r;
-    r.test = MatchTest{haversineOfRadius(radiusDeg), radiusDeg + kWindowSlackDeg};
-    r.reachDeg = std::min(r.test.windowRadiusDeg, 180.0);
+    const double windowRadiusDeg = radiusDeg + kWindowSlackDeg;
+    r.test = MatchTest{haversineOfRadius(radiusDeg), windowRadiusDeg, raHalfWidthsDeg(windowRadiusDeg)};
+    r.reachDeg = std::min(windowRadiusDeg, 180.0);
     r.reachWidthsDeg = raHalfWidthsDeg(r.reachDeg);
-    r.windowWidthsDeg = raHalfWidthsDeg(r.test.windowRadiusDeg);
     return r;
 }
 
@@ -248,23 +265,23 @@ struct FiledTargets {
     uint64_t inCells(uint32_t first, uint32_t end) const { return cellFirst[end] - cellFirst[first]; }
 };
 
-// Phase one, the filing: each target under every cell it reaches, as (cell << 32 | target);
-// then put in cell order by a counting sort, each with what its tests read. The workers file a
-// share of the targets each and put them in place together: within a cell, the first worker's
-// come first, so the order is the one a single worker gives. Memory is touched as little as
-// may be: every new page costs more than the work done on it.
+// Phase one, the filing: each target under every cell it reaches, put in cell order by a
+// counting sort. The workers file a share of the targets each and put them in place together:
+// within a cell, the first worker's come first, so the order is the one a single worker gives.
+// The cells of a target are found twice, once to count and once to place, rather than kept in
+// between: every new page costs more than the work done on it.
 FiledTargets fileTargets(std::span<const double> raDeg, std::span<const double> decDeg, const MatchReach& reach,
                          unsigned workerCount) {
     const size_t targetCount = raDeg.size();
-    std::vector<std::vector<uint64_t>> filedBy(workerCount);
+    auto shareOf = [&](unsigned w) {
+        return std::pair<size_t, size_t>{targetCount * w / workerCount, targetCount * (w + 1) / workerCount};
+    };
     std::vector<std::vector<uint32_t>> countBy(workerCount, std::vector<uint32_t>(kCellCount, 0));
     onWorkers(workerCount, [&](unsigned w) {
-        const size_t first = targetCount * w / workerCount, end = targetCount * (w + 1) / workerCount;
-        std::vector<uint64_t>& filed = filedBy[w];
-        reserveWithLargePages(filed, (end - first) + (end - first) / 8);
+        const auto [first, end] = shareOf(w);
+        uint32_t* count = countBy[w].data();
         for (size_t t = first; t < end; ++t)
-            fileTarget(static_cast<uint32_t>(t), raDeg[t], decDeg[t], reach.reachDeg, reach.reachWidthsDeg, filed);
-        for (uint64_t entry : filed) ++countBy[w][entry >> 32];
+            forCellsOfTarget(raDeg[t], decDeg[t], reach.reachDeg, reach.reachWidthsDeg, [&](uint32_t cell) { ++count[cell]; });
     });
     FiledTargets filed;
     filed.cellFirst.assign(kCellCount + 1, 0);
@@ -282,13 +299,14 @@ FiledTargets fileTargets(std::span<const double> raDeg, std::span<const double> 
     filed.byCell.reset(new FiledTarget[total]);
     preferLargePages(filed.byCell.get(), total * sizeof(FiledTarget));
     onWorkers(workerCount, [&](unsigned w) {
-        std::vector<uint32_t>& next = nextBy[w];
-        for (uint64_t entry : filedBy[w]) {
-            const uint32_t t = static_cast<uint32_t>(entry);
-            filed.byCell[next[entry >> 32]++] =
-                FiledTarget{raDeg[t], decDeg[t], reach.windowWidthsDeg[bandOfDec(decDeg[t])], t};
+        const auto [first, end] = shareOf(w);
+        uint32_t* next = nextBy[w].data();
+        FiledTarget* byCell = filed.byCell.get();
+        for (size_t t = first; t < end; ++t) {
+            const FiledTarget target{raDeg[t], decDeg[t], static_cast<uint32_t>(t)};
+            forCellsOfTarget(target.raDeg, target.decDeg, reach.reachDeg, reach.reachWidthsDeg,
+                             [&](uint32_t cell) { byCell[next[cell]++] = target; });
         }
-        std::vector<uint64_t>().swap(filedBy[w]);
     });
     return filed;
 }
@@ -316,31 +334,35 @@ std::vector<WorkerPairs> matchCells(const Catalog& catalog, const FiledTargets& 
                                     const ProgressReport& progress) {
     const unsigned workerCount = static_cast<unsigned>(firstCellOf.size() - 1);
     std::vector<WorkerPairs> workers(workerCount);
+    // Room for a pair a filed target: all the nearest-only list can take, and a first guess for
+    // every star; a reservation takes no memory until written.
+    for (unsigned w = 0; w < workerCount; ++w)
+        reserveLists(workers[w], filed.inCells(firstCellOf[w], firstCellOf[w + 1]), settings.everyStar, targetCount);
     std::atomic<uint64_t> workDone{0};
     onWorkers(workerCount, [&](unsigned w) {
-        WorkerPairs& mine = workers[w];
-        if (!settings.everyStar) {
-            reserveWithLargePages(mine.slotOfTarget, targetCount);
-            mine.slotOfTarget.assign(targetCount, kNoRecord);
-            reserveWithLargePages(mine.found, filed.inCells(firstCellOf[w], firstCellOf[w + 1]));
-        }
+        // Filled here and moved back at the end: the workers' records lie side by side, and
+        // each pair kept would write a cache line the other worker reads.
+        WorkerPairs mine = std::move(workers[w]);
+        if (!settings.everyStar) mine.slotOfTarget.assign(targetCount, kNoRecord);
+        const uint32_t workEnd = filed.cellFirst[firstCellOf[w + 1]];
         CellStrips strips;
         for (uint32_t cell = firstCellOf[w]; cell < firstCellOf[w + 1]; ++cell) {
             const uint64_t cellTargets = filed.inCells(cell, cell + 1);
             if (cellTargets == 0) continue;
             buildStrips(catalog, cell, settings, strips);
             for (uint32_t k = filed.cellFirst[cell]; k < filed.cellFirst[cell + 1]; ++k) {
+                if (!settings.everyStar && k + kSlotsAhead < workEnd)
+                    __builtin_prefetch(&mine.slotOfTarget[filed.byCell[k + kSlotsAhead].target]);
                 const FiledTarget& target = filed.byCell[k];
                 testTarget(strips, test, target, [&](uint32_t record, double separationArcmin) {
-                    keepPair(mine, settings.everyStar,
-                             TargetMatch{target.target, Match{record, separationArcmin},
-                                         readRecord(catalog.records + record)});
+                    keepPair(mine, settings.everyStar, target.target, Match{record, separationArcmin}, catalog);
                 });
             }
             workDone += cellTargets;
             // Progress is told from the calling thread alone.
             if (w == 0 && progress) progress(workDone.load(), filed.total());
         }
+        workers[w] = std::move(mine);
     });
     if (progress) progress(filed.total(), filed.total());
     return workers;
@@ -424,8 +446,7 @@ void forCellsNear(uint32_t cell, double reachDeg, Visit visit) {
 }
 
 // The targets by the cell that holds each, in target order within a cell.
-FiledTargets fileTargetsAtHome(std::span<const double> raDeg, std::span<const double> decDeg,
-                               const MatchReach& reach) {
+FiledTargets fileTargetsAtHome(std::span<const double> raDeg, std::span<const double> decDeg) {
     const size_t targetCount = raDeg.size();
     std::vector<uint32_t> homeOf(targetCount);
     FiledTargets filed;
@@ -438,8 +459,7 @@ FiledTargets fileTargetsAtHome(std::span<const double> raDeg, std::span<const do
     std::vector<uint32_t> next(filed.cellFirst.begin(), filed.cellFirst.end() - 1);
     filed.byCell.reset(new FiledTarget[targetCount]);
     for (size_t t = 0; t < targetCount; ++t)
-        filed.byCell[next[homeOf[t]]++] = FiledTarget{raDeg[t], decDeg[t], reach.windowWidthsDeg[bandOfDec(decDeg[t])],
-                                                      static_cast<uint32_t>(t)};
+        filed.byCell[next[homeOf[t]]++] = FiledTarget{raDeg[t], decDeg[t], static_cast<uint32_t>(t)};
     return filed;
 }
 
@@ -500,13 +520,14 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
         }
     }
     std::vector<WorkerPairs> workers(workerCount);
+    // A pair a target, untouched until written: the nearest-only list never grows.
+    for (WorkerPairs& worker : workers) reserveLists(worker, targetCount, settings.everyStar, targetCount);
     std::atomic<uint64_t> cellsDone{0};
     onWorkers(workerCount, [&](unsigned w) {
-        WorkerPairs& mine = workers[w];
-        if (!settings.everyStar) {
-            reserveWithLargePages(mine.slotOfTarget, targetCount);
-            mine.slotOfTarget.assign(targetCount, kNoRecord);
-        }
+        // Filled here and moved back at the end: the workers' records lie side by side, and
+        // each pair kept would write a cache line the other worker reads.
+        WorkerPairs mine = std::move(workers[w]);
+        if (!settings.everyStar) mine.slotOfTarget.assign(targetCount, kNoRecord);
         CellStrips strips;
         for (size_t k = firstOf[w]; k < firstOf[w + 1]; ++k) {
             buildStrips(catalog, cells[k].cell, settings, strips);
@@ -514,9 +535,7 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
                 for (uint32_t i = home.cellFirst[near]; i < home.cellFirst[near + 1]; ++i) {
                     const FiledTarget& target = home.byCell[i];
                     testTarget(strips, test, target, [&](uint32_t record, double separationArcmin) {
-                        keepPair(mine, settings.everyStar,
-                                 TargetMatch{target.target, Match{record, separationArcmin},
-                                             readRecord(catalog.records + record)});
+                        keepPair(mine, settings.everyStar, target.target, Match{record, separationArcmin}, catalog);
                     });
                 }
                 return true;
@@ -525,6 +544,7 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
             // Progress is told from the calling thread alone.
             if (w == 0 && progress) progress(cellsDone.load(), cells.size());
         }
+        workers[w] = std::move(mine);
     });
     if (progress) progress(cells.size(), cells.size());
     return workers;
@@ -537,7 +557,7 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
     const MatchReach reach = matchReach(settings);
     const unsigned workerCount = workersFor(settings, raDeg.size());
     if (settings.atEpoch) {
-        const FiledTargets home = fileTargetsAtHome(raDeg, decDeg, reach);
+        const FiledTargets home = fileTargetsAtHome(raDeg, decDeg);
         const std::vector<StarCell> cells = cellsThatReachTargets(catalog, home, reach, settings.years);
         std::vector<WorkerPairs> workers = matchMovedStars(catalog, home, cells, workerCount, reach.test, settings,
                                                            raDeg.size(), progress);

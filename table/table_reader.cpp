@@ -3,7 +3,9 @@
 #include "table/table_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -116,6 +118,27 @@ bool linesEndInCrAlone(std::string_view text, bool quotesRead) {
     return false;
 }
 
+// The first byte at or after `from` that is `a` or `b`, or the text's end. Eight bytes at a
+// time, which beats a call of memchr on the short runs between delimiters: a byte of a word equal
+// to one of the two gives a zero byte in the word xor'ed with it, and the lowest zero byte is
+// found exactly (a borrow only moves upwards, past it).
+[[gnu::always_inline]] inline size_t firstOfTwo(std::string_view t, size_t from, char a, char b) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+    const uint64_t as = kOnes * static_cast<unsigned char>(a), bs = kOnes * static_cast<unsigned char>(b);
+    size_t at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 8 <= t.size(); at += 8) {
+            uint64_t word;
+            std::memcpy(&word, t.data() + at, sizeof word);
+            const uint64_t x = word ^ as, y = word ^ bs;
+            const uint64_t zeros = ((x - kOnes) & ~x & kHighBits) | ((y - kOnes) & ~y & kHighBits);
+            if (zeros != 0) return at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+        }
+    }
+    while (at < t.size() && t[at] != a && t[at] != b) ++at;
+    return at;
+}
+
 // A record of an ECSV table's data, its fields in the form of the other tables'.
 RecordStatus readEcsvTableRecord(TableScan& scan, std::vector<TableField>& fields, uint64_t& recordLine) {
     thread_local std::vector<EcsvField> ecsvFields;
@@ -142,7 +165,7 @@ void appendFieldValue(std::string& out, const TableField& field) {
     }
     // Whole runs up to and with each quote, passing over the second of a doubled quote.
     std::string_view rest = field.raw;
-    for (size_t quote; (quote = rest.find('"')) != std::string_view::npos;) {
+    for (size_t quote; (quote = firstOfTwo(rest, 0, '"', '"')) != rest.size();) {
         out.append(rest.data(), quote + 1);
         rest.remove_prefix(std::min(quote + 2, rest.size()));
     }
@@ -177,18 +200,25 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
         TableField field;
         if (scan.delimiter == ',' && i < t.size() && t[i] == '"') {
             // A quoted field: up to the quote that is not doubled; it may span lines.
+            // The line ends in it are counted on the way.
             size_t from = i + 1;
+            uint64_t lineEnds = 0;
             for (;;) {
-                const size_t quote = t.find('"', from);
-                if (quote == npos) return RecordStatus::UnclosedQuote;
-                if (quote + 1 < t.size() && t[quote + 1] == '"') {
-                    from = quote + 2;
+                const size_t at = firstOfTwo(t, from, '"', '\n');
+                if (at == t.size()) return RecordStatus::UnclosedQuote;
+                if (t[at] == '\n') {
+                    ++lineEnds;
+                    from = at + 1;
                     continue;
                 }
-                field.raw = t.substr(i + 1, quote - i - 1);
+                if (at + 1 < t.size() && t[at + 1] == '"') {
+                    from = at + 2;
+                    continue;
+                }
+                field.raw = t.substr(i + 1, at - i - 1);
                 field.quoted = true;
-                scan.line += static_cast<uint64_t>(std::count(field.raw.begin(), field.raw.end(), '\n'));
-                i = quote + 1;
+                scan.line += lineEnds;
+                i = at + 1;
                 break;
             }
             const bool atLineEnd = i == t.size() || t[i] == '\n' ||
@@ -196,8 +226,7 @@ RecordStatus readTableRecord(TableScan& scan, std::vector<TableField>& fields, u
             if (!atLineEnd && t[i] != scan.delimiter) return RecordStatus::TextAfterQuote;
             if (i < t.size() && t[i] == '\r') ++i;
         } else {
-            size_t end = i;
-            while (end < t.size() && t[end] != scan.delimiter && t[end] != '\n') ++end;
+            size_t end = firstOfTwo(t, i, scan.delimiter, '\n');
             const size_t next = end;
             // A CR before the line end belongs to the line end.
             if ((end == t.size() || t[end] == '\n') && end > i && t[end - 1] == '\r') --end;
@@ -282,23 +311,45 @@ namespace {
 
 constexpr size_t kBytesForTwoReaders = 1 << 20;
 
-// Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
-// `rows`, at most maxRows of them. False with the first problem. `room` rows are reserved at
-// once, so the lists never move while they grow. `stopped`, when given, is left where the rows
-// read end. With moreTextFollows, a record that a quoted field carries past the text's end is
-// no problem: the rows stop before it, `stopped` at its start.
-bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
-                  TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr,
-                  bool moreTextFollows = false) {
-    TableScan scan = scanOfLayout(layout, text, from, line);
-    if (stopped != nullptr) *stopped = scan;
-    TableScan& at = stopped != nullptr ? *stopped : scan;
+// The quotes and the line ends of a text. Counted a block at a time in one-byte sums, which the
+// compiler puts on vectors.
+struct QuotesAndLineEnds {
+    size_t quotes = 0, lineEnds = 0;
+};
+
+QuotesAndLineEnds countQuotesAndLineEnds(std::string_view text) {
+    constexpr size_t kBlock = 128;  // below 256, so a one-byte sum cannot wrap
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    QuotesAndLineEnds counts;
+    size_t i = 0;
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        unsigned char quotes = 0, lineEnds = 0;
+        for (size_t k = i; k < i + kBlock; ++k) {
+            quotes = static_cast<unsigned char>(quotes + (bytes[k] == '"'));
+            lineEnds = static_cast<unsigned char>(lineEnds + (bytes[k] == '\n'));
+        }
+        counts.quotes += quotes;
+        counts.lineEnds += lineEnds;
+    }
+    for (; i < text.size(); ++i) {
+        counts.quotes += bytes[i] == '"';
+        counts.lineEnds += bytes[i] == '\n';
+    }
+    return counts;
+}
+
+size_t lineEndsIn(std::string_view part) { return countQuotesAndLineEnds(part).lineEnds; }
+
+// The loop of readRowsFrom, over lists and scans of its own.
+bool readRowsInto(const TableLayout& layout, TargetRows& rows, TableProblem& problem, size_t room, size_t maxRows,
+                  TableScan& at, TableScan& afterLastRow, bool moreTextFollows) {
     reserveWithLargePages(rows.rowStart, room);
     reserveWithLargePages(rows.raDeg, room);
     reserveWithLargePages(rows.decDeg, room);
     const std::vector<std::string>& names = layout.names;
     const size_t columns = names.size();
     std::vector<TableField> fields;
+    uint64_t line = 0;
     std::string reason;
     std::vector<std::string> unquoted;
     std::vector<std::string_view> values;
@@ -355,11 +406,34 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
         rows.rowStart.push_back(start);  // reading from here passes over any empty lines again
         rows.raDeg.push_back(*ra);
         rows.decDeg.push_back(*dec);
+        afterLastRow = at;
     }
     return true;
 }
 
-size_t lineEndsIn(std::string_view part) { return static_cast<size_t>(std::count(part.begin(), part.end(), '\n')); }
+// Reads and checks the rows of text from `from` on, whose line is `line`, onto the lists of
+// `rows`, at most maxRows of them. False with the first problem. `room` rows are reserved at
+// once, so the lists never move while they grow. `stopped`, when given, is left where the rows
+// read end. With moreTextFollows, a record that a quoted field carries past the text's end is
+// no problem: the rows stop before it, `stopped` at its start. `afterLastRow`, when given, is
+// left right after the last row read.
+bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const TableLayout& layout, TargetRows& rows,
+                  TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr,
+                  bool moreTextFollows = false, TableScan* afterLastRow = nullptr) {
+    // The rows go to lists and scans on this thread's own stack, handed back at the end: the
+    // two halves read at once would otherwise write, row after row, the lists' ends and the
+    // scans of records lying side by side, on cache lines both use.
+    TargetRows mine = std::move(rows);
+    TableScan at = scanOfLayout(layout, text, from, line), afterLast = at;
+    TableProblem found;
+    const bool read = readRowsInto(layout, mine, found, room, maxRows, at, afterLast, moreTextFollows);
+    rows = std::move(mine);
+    if (!read) problem = std::move(found);
+    if (stopped != nullptr) *stopped = at;
+    if (afterLastRow != nullptr) *afterLastRow = afterLast;
+    return read;
+}
+
 
 // The rows of a long table read in two halves at once, the text split after the line end at
 // splitAfter (counted from the body's start); the first problem is the first half's, if it has
@@ -397,6 +471,107 @@ std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const Table
     rows.raDeg.insert(rows.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
     rows.decDeg.insert(rows.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
     return rows;
+}
+
+// Where a window of CSV or TSV records can be cut in two, as an offset into it: just after a
+// line end past `from` that ends a line holding something (so no empty line is cut off from
+// the record after it) and, in CSV, after which the count of quotes since the window's start
+// is even, quotesBefore counting those before `from`. In RFC 4180 a line end outside quotes
+// ends a record; a quote inside an unquoted field breaks that, which the first half's reader
+// then finds as a quoted field running past the cut. Nothing when no line end qualifies.
+std::optional<size_t> cutOfWindow(std::string_view window, size_t from, size_t quotesBefore, bool quotesRead) {
+    bool evenQuotes = quotesBefore % 2 == 0;
+    for (size_t at = from; at < window.size();) {
+        const size_t lineEnd = window.find('\n', at);
+        if (lineEnd == npos) return std::nullopt;
+        if (quotesRead) evenQuotes ^= std::count(window.begin() + at, window.begin() + lineEnd, '"') % 2 != 0;
+        const bool emptyLine = lineEnd == 0 || window[lineEnd - 1] == '\n' ||
+                               (window[lineEnd - 1] == '\r' && (lineEnd == 1 || window[lineEnd - 2] == '\n'));
+        if (evenQuotes && !emptyLine && lineEnd > from) return lineEnd + 1;
+        at = lineEnd + 1;
+    }
+    return std::nullopt;
+}
+
+// The rows of a long window of CSV or TSV records (from scan's place to the text's end) read in
+// two halves at once, cut by cutOfWindow, with the result of one reader: the same rows, the
+// same first problem on the same line, scan left in the same place. Each half keeps its own
+// lists, and the first half's take the second's. Where the halves cannot tell what one reader
+// would have done (the first half stopped before the cut, or the second read past maxRows),
+// one reader goes on from where the first half's certain rows end. Nothing, and no problem,
+// when the window has no cut.
+std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view text, const TableLayout& layout,
+                                                               TableScan& scan, size_t maxRows, TableProblem& problem,
+                                                               bool moreTextFollows) {
+    const std::string_view window = text.substr(scan.at);
+    const bool quotesRead = layout.delimiter == ',';
+    // The counts of both halves of the window at once: the quotes before its middle, and the
+    // line ends, which bound the rows.
+    const size_t middle = window.size() / 2;
+    QuotesAndLineEnds before, after;
+    runBeside([&] { before = countQuotesAndLineEnds(window.substr(0, middle)); },
+              [&] { after = countQuotesAndLineEnds(window.substr(middle)); });
+    // A window with more line ends than maxRows may hold more rows than are read: the second
+    // half could read rows that are not wanted, so one reader takes it.
+    if (before.lineEnds + after.lineEnds > maxRows) return std::nullopt;
+    const std::optional<size_t> cut = cutOfWindow(window, middle, before.quotes, quotesRead);
+    if (!cut) return std::nullopt;
+    const size_t split = scan.at + *cut;
+    const size_t allRoom = std::min(maxRows, before.lineEnds + after.lineEnds + 1);
+
+    // The first half reads as if more text followed, so that a quoted field running past the
+    // cut stops it rather than failing; the second counts its lines from 0 until the first's
+    // line at the cut is known.
+    TargetRows rows, second;
+    // The second half's lists are taken here, as large as the first's: memory a helper thread
+    // takes comes from an arena of its own, where the large pages asked for are seldom had, and
+    // in a list just large enough the pages at either end are small ones. Each small page
+    // touched costs more than the work done on it; room not touched costs nothing.
+    reserveWithLargePages(second.rowStart, allRoom);
+    reserveWithLargePages(second.raDeg, allRoom);
+    reserveWithLargePages(second.decDeg, allRoom);
+    TableProblem secondProblem;
+    TableScan firstStopped, secondStopped, secondAfterLast;
+    bool firstRead = false, secondRead = false;
+    runBeside(
+        [&] {
+            firstRead = readRowsFrom(text.substr(0, split), scan.at, scan.line, layout, rows, problem, allRoom, maxRows,
+                                     &firstStopped, true);
+        },
+        [&] {
+            secondRead = readRowsFrom(text, split, 0, layout, second, secondProblem, allRoom, maxRows, &secondStopped,
+                                      moreTextFollows, &secondAfterLast);
+        });
+    const size_t firstCount = rows.size();
+    if (!firstRead || firstCount == maxRows) {
+        scan = firstStopped;
+        scan.text = text;
+        if (!firstRead) return std::optional<TargetRows>{};
+        return std::optional<TargetRows>{std::move(rows)};
+    }
+    const uint64_t splitLine = firstStopped.line;
+    const size_t total = firstCount + second.size();
+    // One reader from where the first half's rows end: on past the cut when the first half
+    // stopped at a quoted field running over it, or from the cut when the second half's
+    // outcome depends on how many rows came before.
+    if (firstStopped.at != split || total > maxRows || total >= std::numeric_limits<uint32_t>::max()) {
+        if (!readRowsFrom(text, firstStopped.at, splitLine, layout, rows, problem, allRoom, maxRows - firstCount, &scan,
+                          moreTextFollows))
+            return std::optional<TargetRows>{};
+        return std::optional<TargetRows>{std::move(rows)};
+    }
+    // One reader stops after the last of maxRows rows, before whatever follows it.
+    scan = total == maxRows ? secondAfterLast : secondStopped;
+    scan.line += splitLine;
+    if (total < maxRows && !secondRead) {
+        problem = std::move(secondProblem);
+        problem.line += splitLine;
+        return std::optional<TargetRows>{};
+    }
+    rows.rowStart.insert(rows.rowStart.end(), second.rowStart.begin(), second.rowStart.end());
+    rows.raDeg.insert(rows.raDeg.end(), second.raDeg.begin(), second.raDeg.end());
+    rows.decDeg.insert(rows.decDeg.end(), second.decDeg.begin(), second.decDeg.end());
+    return std::optional<TargetRows>{std::move(rows)};
 }
 
 }  // namespace
@@ -518,6 +693,14 @@ std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayou
 
 std::optional<TargetRows> readTargetRowsPart(std::string_view text, const TableLayout& layout, TableScan& scan,
                                              size_t maxRows, TableProblem& problem, bool moreTextFollows) {
+    // A long window of CSV or TSV records is read in two halves at once. ECSV is not: a quote
+    // in one of its comment lines would throw the count of quotes off.
+    if (layout.syntax == TableSyntax::Delimited && text.size() - scan.at >= kBytesForTwoReaders && maxRows > 1 &&
+        std::thread::hardware_concurrency() >= 2) {
+        if (std::optional<std::optional<TargetRows>> read =
+                readWindowInTwoHalves(text, layout, scan, maxRows, problem, moreTextFollows))
+            return std::move(*read);
+    }
     TargetRows rows;
     if (!readRowsFrom(text, scan.at, scan.line, layout, rows, problem, std::min(maxRows, size_t{1} << 20), maxRows, &scan,
                       moreTextFollows))

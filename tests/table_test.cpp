@@ -1,8 +1,11 @@
 // The table library's rules as tables of cases: the UTF-8 decoder, the quoting of a field in
 // csv and ecsv (and its escaping in votable), which values and names each output format can
-// carry, input bytes in messages, tables of targets read or refused, and the value read back
-// from a quoted CSV field.
+// carry, input bytes in messages, tables of targets read or refused (long windows of them in two
+// halves at once), and the value read back from a quoted CSV field.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
 
 #include <string>
 #include <string_view>
@@ -266,6 +269,112 @@ TEST(TargetTables, ReadOrRefusedAtTheirLine) {
             EXPECT_EQ(problem.column, c.column) << c.what;
             EXPECT_EQ(problem.reason, c.reason) << c.what;
         }
+    }
+}
+
+// A long window of records, as readTargetRowsPart reads it in two halves at once: the rows,
+// their starts, the first problem and its line, and where the scan is left are those of one
+// reader over the whole, wherever the cut falls. The tables are over 1 MB, as such windows are.
+TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
+    constexpr size_t kRows = 60'000;
+    // Row i, with `name` in its name field (written as is, so quoted or not).
+    auto row = [](size_t i, std::string_view name) {
+        char ra[24], dec[24];
+        *std::to_chars(ra, ra + sizeof ra - 1, static_cast<double>(i % 3600) / 10).ptr = '\0';
+        *std::to_chars(dec, dec + sizeof dec - 1, static_cast<double>(i % 1790) / 10 - 89.5).ptr = '\0';
+        return std::to_string(i) + "," + std::string(name) + "," + ra + "," + dec + "\n";
+    };
+    auto quotedName = [](size_t i) { return "\"Field " + std::to_string(i % 97) + ", star \"\"" + std::to_string(i) + "\"\"\""; };
+    enum class Middle { Row, QuotedLineBreaks, EmptyLines };
+    struct Case {
+        const char* what;
+        size_t strayAt;            // a row whose unquoted name holds a quote, or kRows for none
+        Middle middle;             // what the middle of the text falls inside
+        std::string badDec;        // the Dec of the row three quarters in, when not empty
+        bool cutLastRecord;        // the window ends inside a quoted field, more text following
+        const char* tail;          // after the rows, with maxRows the number of rows (when not empty)
+    };
+    const Case cases[] = {
+        {"quotes balanced", kRows, Middle::Row, "", false, ""},
+        {"a quoted line break where the halves would meet", kRows, Middle::QuotedLineBreaks, "", false, ""},
+        {"empty lines where the halves would meet", kRows, Middle::EmptyLines, "", false, ""},
+        {"a stray quote before the middle and a quoted line break after it", 100, Middle::QuotedLineBreaks, "", false, ""},
+        {"a problem in the second half, on its line", kRows, Middle::QuotedLineBreaks, "95", false, ""},
+        {"a stray quote and a problem after the middle", 100, Middle::QuotedLineBreaks, "x", false, ""},
+        {"a record cut by the window's end", kRows, Middle::QuotedLineBreaks, "", true, ""},
+        {"maxRows rows, then empty lines", kRows, Middle::Row, "", false, "\n\r\n\n"},
+        {"maxRows rows, then a bad line that is not read", kRows, Middle::Row, "", false, "1,x,2,95"},
+    };
+    // So many line breaks in the middle, in a quoted name or as empty lines, that the middle of
+    // the text falls among them.
+    constexpr size_t kBreaks = 1 << 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t extraLines = c.middle == Middle::Row ? 0 : kBreaks;
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < kRows; ++i) {
+            lines.push_back(row(i, i == c.strayAt ? "x\"y" : quotedName(i)));
+        }
+        if (c.middle == Middle::QuotedLineBreaks) {
+            std::string name = "\"";
+            for (size_t k = 0; k < kBreaks; ++k) name += "x\n";
+            lines[kRows / 2] = row(kRows / 2, name + "\"");
+        }
+        if (c.middle == Middle::EmptyLines) lines[kRows / 2] += std::string(kBreaks, '\n');
+        if (!c.badDec.empty()) {
+            std::string& bad = lines[kRows * 3 / 4];
+            bad = bad.substr(0, bad.rfind(',') + 1) + c.badDec + "\n";
+        }
+        const std::string header = "id,name,ra,dec\n";
+        std::string text = header;
+        for (const std::string& line : lines) text += line;
+        const std::string_view tail = c.tail;
+        text += tail;
+        std::string complete = text;  // the text one reader reads whole
+        size_t cutRecord = text.size();
+        if (c.cutLastRecord) {
+            text += "99,\"cut here, and\nto be continued";
+            complete += "99,\"cut here, and\nto be continued\",1,2\n";
+        }
+        ASSERT_GT(text.size(), size_t{1} << 20);
+        if (c.middle == Middle::QuotedLineBreaks) {
+            // The first line end after the middle lies inside a quoted field.
+            const std::string_view body = std::string_view(text).substr(header.size());
+            const std::string_view before = body.substr(0, body.find('\n', body.size() / 2));
+            const size_t quotes = static_cast<size_t>(std::count(before.begin(), before.end(), '"'));
+            ASSERT_EQ((quotes - (c.strayAt < kRows ? 1 : 0)) % 2, 1u);
+        }
+
+        TableProblem problem, oneProblem;
+        const std::optional<TableLayout> layout = readTableLayout(text, std::nullopt, std::nullopt, problem);
+        ASSERT_TRUE(layout.has_value());
+        // One reader: readTargetRows reads a table with quotes whole.
+        std::optional<TargetRows> one = readTargetRows(complete.substr(0, complete.size() - tail.size()), *layout, oneProblem);
+        TableScan scan = scanOfLayout(*layout, text, layout->bodyStart, layout->bodyLine);
+        const size_t maxRows = tail.empty() ? kRows + 10 : kRows;
+        const std::optional<TargetRows> halves = readTargetRowsPart(text, *layout, scan, maxRows, problem, c.cutLastRecord);
+        ASSERT_EQ(halves.has_value(), one.has_value());
+        if (!one) {
+            EXPECT_EQ(problem.line, oneProblem.line);
+            EXPECT_EQ(problem.line, 2 + kRows * 3 / 4 + extraLines);
+            EXPECT_EQ(problem.column, oneProblem.column);
+            EXPECT_EQ(problem.reason, oneProblem.reason);
+            continue;
+        }
+        if (c.cutLastRecord) {
+            // The cut record is left for the next window: the scan waits at its start.
+            one->rowStart.pop_back();
+            one->raDeg.pop_back();
+            one->decDeg.pop_back();
+            EXPECT_EQ(scan.at, cutRecord);
+            EXPECT_EQ(scan.line, 2 + kRows + extraLines);
+        } else {
+            // All rows read, the scan at the end; with maxRows of them, right after the last.
+            EXPECT_EQ(scan.at, text.size() - tail.size());
+        }
+        EXPECT_EQ(halves->rowStart, one->rowStart);
+        EXPECT_EQ(halves->raDeg, one->raDeg);
+        EXPECT_EQ(halves->decDeg, one->decDeg);
     }
 }
 
