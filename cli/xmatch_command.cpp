@@ -168,67 +168,22 @@ bool plainText(std::string_view text) {
     return !holdsLoneCarriageReturn(text);
 }
 
-// What decides whether a CSV text's values can go into tsv as they are: whether it holds a tab
-// or a carriage return, and whether its rows stand one to a line (its line ends, blank lines
-// aside, are those of its records: a quoted line break adds one that no record and no blank line
-// accounts for).
-struct TsvFitness {
-    bool tabOrCarriageReturn = false;
-    size_t lineEnds = 0, blankLines = 0;
-};
-
-TsvFitness tsvFitnessOf(std::string_view text) {
-    TsvFitness fitness;
-    if (text.empty()) return fitness;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    // A line end at the start is a blank line; every other byte is looked at beside the one
-    // before it, in one-byte sums and flags a block at a time, which the compiler puts on vectors.
-    fitness.lineEnds = fitness.blankLines = bytes[0] == '\n';
-    fitness.tabOrCarriageReturn = bytes[0] == '\t' || bytes[0] == '\r';
-    constexpr size_t kBlock = 128;  // below 256, so a one-byte sum cannot wrap
-    size_t i = 1;
-    for (; i + kBlock <= text.size(); i += kBlock) {
-        unsigned char lineEnds = 0, blankLines = 0, tabOrCr = 0;
-        for (size_t k = i; k < i + kBlock; ++k) {
-            const unsigned char lineEnd = bytes[k] == '\n';
-            lineEnds = static_cast<unsigned char>(lineEnds + lineEnd);
-            blankLines = static_cast<unsigned char>(blankLines + (lineEnd & (bytes[k - 1] == '\n')));
-            tabOrCr |= static_cast<unsigned char>((bytes[k] == '\t') | (bytes[k] == '\r'));
-        }
-        fitness.lineEnds += lineEnds;
-        fitness.blankLines += blankLines;
-        fitness.tabOrCarriageReturn = fitness.tabOrCarriageReturn || tabOrCr != 0;
-    }
-    for (; i < text.size(); ++i) {
-        fitness.lineEnds += bytes[i] == '\n';
-        fitness.blankLines += bytes[i] == '\n' && bytes[i - 1] == '\n';
-        fitness.tabOrCarriageReturn = fitness.tabOrCarriageReturn || bytes[i] == '\t' || bytes[i] == '\r';
-    }
-    return fitness;
-}
-
-bool recordsOnePerLine(std::string_view text, const TsvFitness& fitness, size_t records) {
-    const size_t lastWithoutEnd = !text.empty() && text.back() != '\n' ? 1 : 0;
-    return fitness.lineEnds - fitness.blankLines + lastWithoutEnd == records;
-}
-
 // Step three, the fitness scan of a window's rows: whether every value can stand in the output
 // format as it is, noting in `columns` which text columns hold more than ASCII (with
 // typesDeclared, their types already written: then a value beyond ASCII in a column declared
 // ASCII is a problem). The first value that cannot is reported on err.
-bool valuesFitFormat(const TableLayout& layout, std::string_view text, uint64_t line, size_t records,
+bool valuesFitFormat(const TableLayout& layout, std::string_view text, uint64_t line, const TargetRows& rows,
                      TableFormat format, std::vector<OutputColumn>& columns, bool typesDeclared,
                      const std::string& file, std::FILE* err) {
     if (format == TableFormat::Csv) return true;
     // A TSV input holds no tab or line break in a value, which is all tsv output asks, unless a
-    // carriage return stands alone; nor does a CSV one without tabs and carriage returns whose
-    // records stand one to a line.
+    // carriage return stands alone; nor does a CSV one without tabs whose records stand one to
+    // a line (a carriage return before a line end belongs to the line end).
     if (format == TableFormat::Tsv && !holdsLoneCarriageReturn(text)) {
         if (layout.delimiter == '\t') return true;
-        if (layout.syntax == TableSyntax::Delimited) {
-            const TsvFitness fitness = tsvFitnessOf(text);
-            if (!fitness.tabOrCarriageReturn && recordsOnePerLine(text, fitness, records)) return true;
-        }
+        if (layout.syntax == TableSyntax::Delimited && !rows.recordOverLines &&
+            text.find('\t') == std::string_view::npos)
+            return true;
     }
     if (plainText(text)) return true;
     TableScan scan = scanOfLayout(layout, text, 0, line);
@@ -471,7 +426,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     std::optional<TargetRows> keptRows;
     size_t keptBytes = 0;
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
-        return valuesFitFormat(input.layout, text, part.line, rows.size(), o.format, *ownColumns, !parts.empty() && !checkFirst,
+        return valuesFitFormat(input.layout, text, part.line, rows, o.format, *ownColumns, !parts.empty() && !checkFirst,
                                name, streams.err);
     };
     std::optional<WindowRows> firstStreamed;

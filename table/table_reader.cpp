@@ -403,6 +403,9 @@ bool readRowsInto(const TableLayout& layout, TargetRows& rows, TableProblem& pro
             problem = TableProblem{line, {}, "more than 4294967294 rows"};
             return false;
         }
+        // A record ends its line, or the text; any other line end it passed lies in a quoted field.
+        const bool endsItsLine = at.at > 0 && at.text[at.at - 1] == '\n';
+        if (at.line - line > (endsItsLine ? 1u : 0u)) rows.recordOverLines = true;
         rows.rowStart.push_back(start);  // reading from here passes over any empty lines again
         rows.raDeg.push_back(*ra);
         rows.decDeg.push_back(*dec);
@@ -470,6 +473,7 @@ std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const Table
     rows.rowStart.insert(rows.rowStart.end(), secondHalf.rowStart.begin(), secondHalf.rowStart.end());
     rows.raDeg.insert(rows.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
     rows.decDeg.insert(rows.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
+    rows.recordOverLines = rows.recordOverLines || secondHalf.recordOverLines;
     return rows;
 }
 
@@ -571,6 +575,7 @@ std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view 
     rows.rowStart.insert(rows.rowStart.end(), second.rowStart.begin(), second.rowStart.end());
     rows.raDeg.insert(rows.raDeg.end(), second.raDeg.begin(), second.raDeg.end());
     rows.decDeg.insert(rows.decDeg.end(), second.decDeg.begin(), second.decDeg.end());
+    rows.recordOverLines = rows.recordOverLines || second.recordOverLines;
     return std::optional<TargetRows>{std::move(rows)};
 }
 

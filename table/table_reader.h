@@ -99,6 +99,7 @@ std::string_view shownHeaderLine(std::string_view text);
 struct TargetRows {
     std::vector<size_t> rowStart;
     std::vector<double> raDeg, decDeg;
+    bool recordOverLines = false;  // some record runs over more than one line (a quoted line break)
 
     size_t size() const { return rowStart.size(); }
 };

@@ -39,6 +39,14 @@ status=$?
 [ -s stdout ] && fail "a bad line past the first part: something was written"
 grep -qF "long_bad.csv:1000004: column Dec: Dec -91 lies outside" stderr || fail "a bad line past the first part: $(head -c 300 stderr)"
 
+# One quoted line break far into a long list, which two readers share, cannot go into tsv.
+awk 'NR == 400000 { print "\"two\nlines\",1,2,x"; next } { print }' long.csv >long_break.csv
+"$program" xmatch long_break.csv >stdout 2>stderr
+status=$?
+{ [ "$status" = 2 ] && [ ! -s stdout ] &&
+    grep -qF "long_break.csv:400000: column name: the value holds a tab or a line break, which tsv cannot carry" stderr; } ||
+    fail "a quoted line break far into a long list, into tsv: exit $status, $(head -c 300 stderr)"
+
 # Names holding two line breaks each: every record spans three lines, so the ends of the parts
 # (half a million line ends each) fall inside a quoted name. The rows stand as the short list's,
 # repeated, read from a file (checked whole, then read again a part at a time) or from
