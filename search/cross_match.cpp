@@ -133,6 +133,13 @@ struct StripSource {
     StripScratch scratch;
 };
 
+void readThrough(const void* data, size_t bytes) {
+    const char* at = static_cast<const char*>(data);
+    char sink = 0;
+    for (size_t offset = 0; offset < bytes; offset += 64) sink ^= at[offset];
+    asm volatile("" : : "r"(sink));
+}
+
 const CellStrips& stripsOfCell(const Catalog& catalog, uint32_t cell, const CrossMatchSettings& settings,
                                StripSource& source) {
     if (source.kept == nullptr) {
@@ -150,14 +157,26 @@ const CellStrips& stripsOfCell(const Catalog& catalog, uint32_t cell, const Cros
     }
     CrossMatchStrips& kept = *source.kept;
     CellStrips& strips = kept.cells[cell];
+    const uint32_t first = cellStart(catalog, cell);
+    bool builtHere = false;
     std::call_once(kept.builtOnce[cell], [&] {
-        const uint32_t first = cellStart(catalog, cell);
         strips.stripStart = kept.stripStart.get() + first + 2 * cell;
         strips.raDeg = kept.raDeg.get() + first;
         strips.decDeg = kept.decDeg.get() + first;
         strips.record = kept.record.get() + first;
         buildStrips(catalog, cell, settings, strips, source.scratch);
+        builtHere = true;
     });
+    if (!builtHere) {
+        // Strips sorted in an earlier part are long out of the cache, and so are the records
+        // the kept pairs copy: read through in order once, rather than missed one by one.
+        const uint32_t count = cellStart(catalog, cell + 1) - first;
+        readThrough(catalog.records + first, count * sizeof(StarRecord));
+        readThrough(strips.raDeg, count * sizeof(double));
+        readThrough(strips.decDeg, count * sizeof(double));
+        readThrough(strips.record, count * sizeof(uint32_t));
+        readThrough(strips.stripStart, (strips.stripCount + 1) * sizeof(uint32_t));
+    }
     return strips;
 }
 
@@ -627,6 +646,9 @@ CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDe
 
 CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
                             const CrossMatchSettings& settings, CrossMatchStrips& kept, const ProgressReport& progress) {
+    // At J2000 a cell's strips cost a pass over its records and a counting sort, less than
+    // reading kept ones back from memory; at an epoch every star's position costs trig.
+    if (!settings.atEpoch) return matchAll(catalog, raDeg, decDeg, settings, nullptr, progress);
     keepStripsFor(kept, catalog, settings);
     return matchAll(catalog, raDeg, decDeg, settings, &kept, progress);
 }

@@ -81,12 +81,13 @@ struct CellStrips {
     uint32_t* record = nullptr;
 };
 
-// The strips of one catalogue's cells kept from one crossMatch call to the next, so that a
-// list matched a part at a time sorts each cell once: built the first time a target reaches
-// the cell, 24 bytes a star of the cells built (about 61 MB for the whole sky), in blocks
-// taken once, whose pages are touched only for the cells built. They hold positions at one
-// epoch: a call at another epoch (or with atEpoch changed) starts them afresh. Owned by the
-// caller, for one catalogue, and used by one crossMatch call at a time.
+// The strips of one catalogue's cells kept from one crossMatch call to the next at an epoch,
+// where sorting a cell means carrying every star by its proper motion: a list matched a part at
+// a time then carries and sorts each cell once, the first time a target reaches it. 24 bytes a
+// star of the cells built (about 61 MB for the whole sky), in blocks taken once, whose pages
+// are touched only for the cells built. They hold positions at one epoch: a call at another
+// starts them afresh. At J2000 they are not used: sorting a cell again is quicker than reading
+// it back. Owned by the caller, for one catalogue, and used by one crossMatch call at a time.
 struct CrossMatchStrips {
     bool atEpoch = false;
     double years = 0;

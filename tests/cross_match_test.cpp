@@ -142,7 +142,7 @@ TEST(CrossMatchTest, TwoWorkersGiveWhatOneGives) {
 // A list matched in parts of unequal length with strips kept across the calls gives the pairs
 // of one call over the whole list: with two workers a cell sorted by one in an earlier part is
 // used by the other in a later one. One kept set serves settings in turn, each epoch change
-// starting it afresh.
+// starting it afresh (at J2000 it is left aside).
 TEST(CrossMatchTest, PartsWithKeptStripsGiveWhatOneCallGives) {
     const Catalog& catalog = sampleCatalog();
     const double radiusArcsec = 60;
