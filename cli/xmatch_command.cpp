@@ -354,7 +354,7 @@ struct MatchSources {
     const Catalog& catalog;
     const Supplement* supplement;  // with --supplement
     const XmatchOptions& o;
-    // Each catalogue's cells sorted once for the whole run, not once a part.
+    // At an epoch, each catalogue's cells carried and sorted once for the whole run, not once a part.
     CrossMatchStrips& catalogStrips;
     CrossMatchStrips& supplementStrips;
 };
@@ -366,8 +366,8 @@ void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::st
                        ProgressBar& bar) {
     const XmatchOptions& o = sources.o;
     const uint64_t partRows = rows.size();
-    CrossMatchResult matched =
-        crossMatch(sources.catalog, rows.raDeg, rows.decDeg, o.settings, sources.catalogStrips, [&](uint64_t done, uint64_t total) {
+    CrossMatchResult matched = crossMatch(
+        sources.catalog, rows.raDeg, rows.decDeg, o.settings, sources.catalogStrips, [&](uint64_t done, uint64_t total) {
             // A part's matching fills the first half of its share of the bar, its writing the second.
             showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total / 2), rowsInAll);
         });
