@@ -309,6 +309,9 @@ struct MatchSources {
     const Catalog& catalog;
     const Supplement* supplement;  // with --supplement
     const XmatchOptions& o;
+    // At an epoch, each catalogue's cells carried and sorted once for the whole run, not once a part.
+    CrossMatchStrips& catalogStrips;
+    CrossMatchStrips& supplementStrips;
 };
 
 // Step five and six for one part of the rows (rows read from text): its targets matched and
@@ -318,8 +321,8 @@ void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::st
                        ProgressBar& bar) {
     const XmatchOptions& o = sources.o;
     const uint64_t partRows = rows.size();
-    CrossMatchResult matched =
-        crossMatch(sources.catalog, rows.raDeg, rows.decDeg, o.settings, [&](uint64_t done, uint64_t total) {
+    CrossMatchResult matched = crossMatch(
+        sources.catalog, rows.raDeg, rows.decDeg, o.settings, sources.catalogStrips, [&](uint64_t done, uint64_t total) {
             // A part's matching fills the first half of its share of the bar, its writing the second.
             showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total / 2), rowsInAll);
         });
@@ -327,7 +330,8 @@ void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::st
     if (sources.supplement != nullptr) {
         // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
         joined = joinCrossMatches(std::move(matched),
-                                  crossMatch(sources.supplement->stars, rows.raDeg, rows.decDeg, o.settings),
+                                  crossMatch(sources.supplement->stars, rows.raDeg, rows.decDeg, o.settings,
+                                             sources.supplementStrips),
                                   o.settings.everyStar);
     }
     const TargetTable table{layout, std::move(rows)};
@@ -477,7 +481,8 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         return results.file ? endResultsInFile(*results.writer, *results.file, toUtf8(output->text), streams.err)
                             : endResults(*results.writer, streams.err);
     };
-    const MatchSources sources{*catalog, supplement ? &*supplement : nullptr, o};
+    CrossMatchStrips catalogStrips, supplementStrips;
+    const MatchSources sources{*catalog, supplement ? &*supplement : nullptr, o, catalogStrips, supplementStrips};
 
     if (!checkFirst) {
         // The rows so far stand in for the total, which a stream does not tell.

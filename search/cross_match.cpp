@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "catalog/cell_geometry.h"
@@ -64,16 +65,8 @@ void forCellsOfTarget(double raDeg, double decDeg, double reachDeg, const std::a
     }
 }
 
-// The stars of one cell in declination strips: positions (at the match epoch) and record
-// numbers, strip after strip. Kept for one cell only; the buffers are reused.
-struct CellStrips {
-    double lowDecDeg = 0;   // the least declination of the cell's stars
-    double highDecDeg = 0;  // and the greatest
-    double stripsPerDeg = 0;
-    uint32_t stripCount = 0;
-    std::vector<uint32_t> stripStart;  // stripCount + 1 entries
-    std::vector<double> raDeg, decDeg;
-    std::vector<uint32_t> record;
+// What sorting a cell into strips needs only while it sorts; reused from cell to cell.
+struct StripScratch {
     std::vector<double> looseRa, looseDec;  // the positions in record order, before the sort
     std::vector<uint32_t> stripOf;
 };
@@ -83,11 +76,13 @@ uint32_t stripOfDec(const CellStrips& s, double decDeg) {
     return static_cast<uint32_t>(std::clamp(at, 0.0, static_cast<double>(s.stripCount - 1)));
 }
 
-void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings& settings, CellStrips& s) {
+void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings& settings, CellStrips& s,
+                 StripScratch& scratch) {
     const uint32_t first = cellStart(catalog, cell);
     const uint32_t count = cellStart(catalog, cell + 1) - first;
-    s.looseRa.resize(count);
-    s.looseDec.resize(count);
+    scratch.looseRa.resize(count);
+    scratch.looseDec.resize(count);
+    scratch.stripOf.resize(count);
     s.lowDecDeg = 90;
     s.highDecDeg = -90;
     for (uint32_t i = 0; i < count; ++i) {
@@ -103,33 +98,86 @@ void buildStrips(const Catalog& catalog, uint32_t cell, const CrossMatchSettings
             ra = moved.raDeg;
             dec = moved.decDeg;
         }
-        s.looseRa[i] = ra;
-        s.looseDec[i] = dec;
+        scratch.looseRa[i] = ra;
+        scratch.looseDec[i] = dec;
         s.lowDecDeg = std::min(s.lowDecDeg, dec);
         s.highDecDeg = std::max(s.highDecDeg, dec);
     }
     s.stripCount = std::max<uint32_t>(count, 1);
     s.stripsPerDeg = s.highDecDeg > s.lowDecDeg ? s.stripCount / (s.highDecDeg - s.lowDecDeg) : 0;
-    s.stripStart.assign(s.stripCount + 1, 0);
-    s.stripOf.resize(count);
+    std::fill_n(s.stripStart, s.stripCount + 1, 0u);
     for (uint32_t i = 0; i < count; ++i) {
-        s.stripOf[i] = stripOfDec(s, s.looseDec[i]);
-        ++s.stripStart[s.stripOf[i] + 1];
+        scratch.stripOf[i] = stripOfDec(s, scratch.looseDec[i]);
+        ++s.stripStart[scratch.stripOf[i] + 1];
     }
     for (uint32_t k = 1; k <= s.stripCount; ++k) s.stripStart[k] += s.stripStart[k - 1];
-    s.raDeg.resize(count);
-    s.decDeg.resize(count);
-    s.record.resize(count);
     // Filled from each strip's start, which moves on to the next strip's start; then shifted
     // back. Within a strip the stars stay in record order.
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t at = s.stripStart[s.stripOf[i]]++;
-        s.raDeg[at] = s.looseRa[i];
-        s.decDeg[at] = s.looseDec[i];
+        const uint32_t at = s.stripStart[scratch.stripOf[i]]++;
+        s.raDeg[at] = scratch.looseRa[i];
+        s.decDeg[at] = scratch.looseDec[i];
         s.record[at] = first + i;
     }
     for (uint32_t k = s.stripCount; k > 0; --k) s.stripStart[k] = s.stripStart[k - 1];
     s.stripStart[0] = 0;
+}
+
+// Where a worker gets a cell's strips: from the kept ones, built there by the first worker to
+// need them, or else sorted afresh into its own buffers, which the next cell overwrites.
+struct StripSource {
+    CrossMatchStrips* kept;  // null: none kept
+    std::vector<uint32_t> ownStripStart, ownRecord;
+    std::vector<double> ownRa, ownDec;
+    CellStrips own;
+    StripScratch scratch;
+};
+
+void readThrough(const void* data, size_t bytes) {
+    const char* at = static_cast<const char*>(data);
+    char sink = 0;
+    for (size_t offset = 0; offset < bytes; offset += 64) sink ^= at[offset];
+    asm volatile("" : : "r"(sink));
+}
+
+const CellStrips& stripsOfCell(const Catalog& catalog, uint32_t cell, const CrossMatchSettings& settings,
+                               StripSource& source) {
+    if (source.kept == nullptr) {
+        const uint32_t count = cellStart(catalog, cell + 1) - cellStart(catalog, cell);
+        source.ownStripStart.resize(std::max<uint32_t>(count, 1) + 1);
+        source.ownRa.resize(count);
+        source.ownDec.resize(count);
+        source.ownRecord.resize(count);
+        source.own.stripStart = source.ownStripStart.data();
+        source.own.raDeg = source.ownRa.data();
+        source.own.decDeg = source.ownDec.data();
+        source.own.record = source.ownRecord.data();
+        buildStrips(catalog, cell, settings, source.own, source.scratch);
+        return source.own;
+    }
+    CrossMatchStrips& kept = *source.kept;
+    CellStrips& strips = kept.cells[cell];
+    const uint32_t first = cellStart(catalog, cell);
+    bool builtHere = false;
+    std::call_once(kept.builtOnce[cell], [&] {
+        strips.stripStart = kept.stripStart.get() + first + 2 * cell;
+        strips.raDeg = kept.raDeg.get() + first;
+        strips.decDeg = kept.decDeg.get() + first;
+        strips.record = kept.record.get() + first;
+        buildStrips(catalog, cell, settings, strips, source.scratch);
+        builtHere = true;
+    });
+    if (!builtHere) {
+        // Strips sorted in an earlier part are long out of the cache, and so are the records
+        // the kept pairs copy: read through in order once, rather than missed one by one.
+        const uint32_t count = cellStart(catalog, cell + 1) - first;
+        readThrough(catalog.records + first, count * sizeof(StarRecord));
+        readThrough(strips.raDeg, count * sizeof(double));
+        readThrough(strips.decDeg, count * sizeof(double));
+        readThrough(strips.record, count * sizeof(uint32_t));
+        readThrough(strips.stripStart, (strips.stripCount + 1) * sizeof(uint32_t));
+    }
+    return strips;
 }
 
 // A target filed under a cell, with what its tests read.
@@ -330,7 +378,7 @@ std::vector<uint32_t> shareCells(const FiledTargets& filed, unsigned workerCount
 // far, found through its own slotOfTarget).
 std::vector<WorkerPairs> matchCells(const Catalog& catalog, const FiledTargets& filed,
                                     const std::vector<uint32_t>& firstCellOf, const MatchTest& test,
-                                    const CrossMatchSettings& settings, size_t targetCount,
+                                    const CrossMatchSettings& settings, size_t targetCount, CrossMatchStrips* kept,
                                     const ProgressReport& progress) {
     const unsigned workerCount = static_cast<unsigned>(firstCellOf.size() - 1);
     std::vector<WorkerPairs> workers(workerCount);
@@ -345,11 +393,11 @@ std::vector<WorkerPairs> matchCells(const Catalog& catalog, const FiledTargets& 
         WorkerPairs mine = std::move(workers[w]);
         if (!settings.everyStar) mine.slotOfTarget.assign(targetCount, kNoRecord);
         const uint32_t workEnd = filed.cellFirst[firstCellOf[w + 1]];
-        CellStrips strips;
+        StripSource source{kept, {}, {}, {}, {}, {}, {}};
         for (uint32_t cell = firstCellOf[w]; cell < firstCellOf[w + 1]; ++cell) {
             const uint64_t cellTargets = filed.inCells(cell, cell + 1);
             if (cellTargets == 0) continue;
-            buildStrips(catalog, cell, settings, strips);
+            const CellStrips& strips = stripsOfCell(catalog, cell, settings, source);
             for (uint32_t k = filed.cellFirst[cell]; k < filed.cellFirst[cell + 1]; ++k) {
                 if (!settings.everyStar && k + kSlotsAhead < workEnd)
                     __builtin_prefetch(&mine.slotOfTarget[filed.byCell[k + kSlotsAhead].target]);
@@ -506,7 +554,7 @@ std::vector<StarCell> cellsThatReachTargets(const Catalog& catalog, const FiledT
 std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTargets& home,
                                          const std::vector<StarCell>& cells, unsigned workerCount,
                                          const MatchTest& test, const CrossMatchSettings& settings, size_t targetCount,
-                                         const ProgressReport& progress) {
+                                         CrossMatchStrips* kept, const ProgressReport& progress) {
     std::vector<size_t> firstOf(workerCount + 1, cells.size());
     {
         uint64_t stars = 0;
@@ -528,9 +576,9 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
         // each pair kept would write a cache line the other worker reads.
         WorkerPairs mine = std::move(workers[w]);
         if (!settings.everyStar) mine.slotOfTarget.assign(targetCount, kNoRecord);
-        CellStrips strips;
+        StripSource source{kept, {}, {}, {}, {}, {}, {}};
         for (size_t k = firstOf[w]; k < firstOf[w + 1]; ++k) {
-            buildStrips(catalog, cells[k].cell, settings, strips);
+            const CellStrips& strips = stripsOfCell(catalog, cells[k].cell, settings, source);
             forCellsNear(cells[k].cell, cells[k].reachDeg, [&](uint32_t near) {
                 for (uint32_t i = home.cellFirst[near]; i < home.cellFirst[near + 1]; ++i) {
                     const FiledTarget& target = home.byCell[i];
@@ -550,22 +598,57 @@ std::vector<WorkerPairs> matchMovedStars(const Catalog& catalog, const FiledTarg
     return workers;
 }
 
-}  // namespace
+// Strips kept for other positions are dropped; a fresh set has every cell still to build.
+void keepStripsFor(CrossMatchStrips& kept, const Catalog& catalog, const CrossMatchSettings& settings) {
+    const double years = settings.atEpoch ? settings.years : 0;
+    if (!kept.cells.empty() && kept.atEpoch == settings.atEpoch && kept.years == years) return;
+    kept.atEpoch = settings.atEpoch;
+    kept.years = years;
+    // Left without first values: a cell's share is written when the cell is built, and a page
+    // no cell reaches is never touched.
+    const size_t stars = cellStart(catalog, kCellCount);
+    kept.raDeg.reset(new double[stars]);
+    kept.decDeg.reset(new double[stars]);
+    kept.record.reset(new uint32_t[stars]);
+    kept.stripStart.reset(new uint32_t[stars + 2 * kCellCount]);
+    preferLargePages(kept.raDeg.get(), stars * sizeof(double));
+    preferLargePages(kept.decDeg.get(), stars * sizeof(double));
+    preferLargePages(kept.record.get(), stars * sizeof(uint32_t));
+    preferLargePages(kept.stripStart.get(), (stars + 2 * kCellCount) * sizeof(uint32_t));
+    kept.cells.assign(kCellCount, CellStrips{});
+    kept.builtOnce.reset(new std::once_flag[kCellCount]);
+}
 
-CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
-                            const CrossMatchSettings& settings, const ProgressReport& progress) {
+CrossMatchResult matchAll(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                          const CrossMatchSettings& settings, CrossMatchStrips* kept, const ProgressReport& progress) {
     const MatchReach reach = matchReach(settings);
     const unsigned workerCount = workersFor(settings, raDeg.size());
     if (settings.atEpoch) {
         const FiledTargets home = fileTargetsAtHome(raDeg, decDeg);
         const std::vector<StarCell> cells = cellsThatReachTargets(catalog, home, reach, settings.years);
         std::vector<WorkerPairs> workers = matchMovedStars(catalog, home, cells, workerCount, reach.test, settings,
-                                                           raDeg.size(), progress);
+                                                           raDeg.size(), kept, progress);
         return orderPairs(workers, settings.everyStar, raDeg.size());
     }
     const FiledTargets filed = fileTargets(raDeg, decDeg, reach, workerCount);
     const std::vector<uint32_t> firstCellOf = shareCells(filed, workerCount);
     std::vector<WorkerPairs> workers =
-        matchCells(catalog, filed, firstCellOf, reach.test, settings, raDeg.size(), progress);
+        matchCells(catalog, filed, firstCellOf, reach.test, settings, raDeg.size(), kept, progress);
     return orderPairs(workers, settings.everyStar, raDeg.size());
+}
+
+}  // namespace
+
+CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                            const CrossMatchSettings& settings, const ProgressReport& progress) {
+    return matchAll(catalog, raDeg, decDeg, settings, nullptr, progress);
+}
+
+CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                            const CrossMatchSettings& settings, CrossMatchStrips& kept, const ProgressReport& progress) {
+    // At J2000 a cell's strips cost a pass over its records and a counting sort, less than
+    // reading kept ones back from memory; at an epoch every star's position costs trig.
+    if (!settings.atEpoch) return matchAll(catalog, raDeg, decDeg, settings, nullptr, progress);
+    keepStripsFor(kept, catalog, settings);
+    return matchAll(catalog, raDeg, decDeg, settings, &kept, progress);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -65,3 +67,38 @@ struct CrossMatchResult {
 // a target lies within the farthest reach any accepted catalogue allows.
 CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
                             const CrossMatchSettings& settings, const ProgressReport& progress = {});
+
+// The stars of one cell in declination strips: positions (at the match epoch) and record
+// numbers, strip after strip, in memory held elsewhere.
+struct CellStrips {
+    double lowDecDeg = 0;   // the least declination of the cell's stars
+    double highDecDeg = 0;  // and the greatest
+    double stripsPerDeg = 0;
+    uint32_t stripCount = 0;
+    uint32_t* stripStart = nullptr;  // stripCount + 1 entries
+    double* raDeg = nullptr;         // one a star of the cell, as are decDeg and record
+    double* decDeg = nullptr;
+    uint32_t* record = nullptr;
+};
+
+// The strips of one catalogue's cells kept from one crossMatch call to the next at an epoch,
+// where sorting a cell means carrying every star by its proper motion: a list matched a part at
+// a time then carries and sorts each cell once, the first time a target reaches it. 24 bytes a
+// star of the cells built (about 61 MB for the whole sky), in blocks taken once, whose pages
+// are touched only for the cells built. They hold positions at one epoch: a call at another
+// starts them afresh. At J2000 they are not used: sorting a cell again is quicker than reading
+// it back. Owned by the caller, for one catalogue, and used by one crossMatch call at a time.
+struct CrossMatchStrips {
+    bool atEpoch = false;
+    double years = 0;
+    std::unique_ptr<double[]> raDeg, decDeg;        // by the catalogue's record numbers in cells
+    std::unique_ptr<uint32_t[]> record;
+    std::unique_ptr<uint32_t[]> stripStart;         // a cell's from its first record's number + 2 x cell
+    std::vector<CellStrips> cells;                  // kCellCount once first used
+    std::unique_ptr<std::once_flag[]> builtOnce;    // one a cell
+};
+
+// The same pairs, order and separations as crossMatch without kept strips.
+CrossMatchResult crossMatch(const Catalog& catalog, std::span<const double> raDeg, std::span<const double> decDeg,
+                            const CrossMatchSettings& settings, CrossMatchStrips& kept,
+                            const ProgressReport& progress = {});

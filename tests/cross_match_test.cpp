@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
+#include <bit>
+#include <span>
 #include <numbers>
 #include <vector>
 
@@ -133,6 +135,46 @@ TEST(CrossMatchTest, TwoWorkersGiveWhatOneGives) {
                 ASSERT_EQ(one[i].match.record, two[i].match.record) << i;
                 ASSERT_EQ(one[i].match.separation, two[i].match.separation) << i;
             }
+        }
+    }
+}
+
+// A list matched in parts of unequal length with strips kept across the calls gives the pairs
+// of one call over the whole list: with two workers a cell sorted by one in an earlier part is
+// used by the other in a later one. One kept set serves settings in turn, each epoch change
+// starting it afresh (at J2000 it is left aside).
+TEST(CrossMatchTest, PartsWithKeptStripsGiveWhatOneCallGives) {
+    const Catalog& catalog = sampleCatalog();
+    const double radiusArcsec = 60;
+    const Targets t = mixedTargets(catalog, radiusArcsec / 3600, 30000, 23);
+    const std::vector<size_t> partEnds{7000, 7001, 19000, t.ra.size()};
+    struct Case {
+        bool everyStar, atEpoch;
+        double years;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 0}, {false, true, -8.75},
+                          {true, true, -8.75}, {true, true, 1000}, {false, false, 0}};
+    CrossMatchStrips kept;
+    for (const Case& c : cases) {
+        const CrossMatchSettings settings{radiusArcsec, c.everyStar, c.atEpoch, c.years, 2};
+        const std::vector<TargetMatch> whole = inOrder(crossMatch(catalog, t.ra, t.dec, settings));
+        EXPECT_GT(whole.size(), 5000u);
+        std::vector<TargetMatch> inParts;
+        size_t first = 0;
+        for (size_t end : partEnds) {
+            const std::span<const double> ra(t.ra.data() + first, end - first), dec(t.dec.data() + first, end - first);
+            for (TargetMatch pair : inOrder(crossMatch(catalog, ra, dec, settings, kept))) {
+                pair.target += static_cast<uint32_t>(first);
+                inParts.push_back(pair);
+            }
+            first = end;
+        }
+        ASSERT_EQ(whole.size(), inParts.size()) << c.everyStar << c.atEpoch << c.years;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_EQ(whole[i].target, inParts[i].target) << i;
+            ASSERT_EQ(whole[i].match.record, inParts[i].match.record) << i;
+            ASSERT_EQ(std::bit_cast<uint64_t>(whole[i].match.separation),
+                      std::bit_cast<uint64_t>(inParts[i].match.separation)) << i;
         }
     }
 }
