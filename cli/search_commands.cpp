@@ -291,7 +291,7 @@ struct BatchPartPlace {
 
 // The first line of a part that holds more than ASCII, told on err as a problem: for a stream,
 // whose Query column was declared ASCII from its first part.
-int beyondDeclaredAscii(const BatchPart& part, const std::string& name, std::FILE* err) {
+void beyondDeclaredAscii(const BatchPart& part, const std::string& name, std::FILE* err) {
     for (const BatchLine& line : part.lines) {
         if (std::all_of(line.text.begin(), line.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
@@ -302,7 +302,6 @@ int beyondDeclaredAscii(const BatchPart& part, const std::string& name, std::FIL
                            "\n");
         break;
     }
-    return kExitBadInput;
 }
 
 int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliArgument& batchFile) {

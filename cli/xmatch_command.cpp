@@ -428,12 +428,10 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     std::vector<PartOfRows> parts;
     uint64_t rowCount = 0;
     std::optional<TargetRows> keptRows;
-    size_t keptBytes = 0;
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
         return valuesFitFormat(input.layout, text, part.line, rows, o.format, *ownColumns, !parts.empty() && !checkFirst,
                                name, streams.err);
     };
-    std::optional<WindowRows> firstStreamed;
     if (checkFirst) {
         const bool checked = forEachWindow(input, streams.err, [&](std::string_view text, TargetRows rows, const PartOfRows& part) {
             if (!checkWindow(text, part, rows)) return false;
@@ -445,7 +443,6 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
             keptRows.reset();
             if (parts.size() == 1 && input.window.last && text.size() == input.window.size) {
                 keptRows = std::move(rows);
-                keptBytes = text.size();
             }
             return true;
         });
@@ -506,7 +503,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     for (size_t k = 0; k < parts.size(); ++k) {
         const PartOfRows& part = parts[k];
         std::optional<TargetRows> rows;
-        if (k == 0 && parts.size() == 1 && keptRows && input.window.offset == part.offset && keptBytes == part.bytes) {
+        if (keptRows) {  // the one part, still in the window
             rows = std::move(keptRows);
         } else {
             if (!rereadWindow(input.source, input.window, part.offset, part.bytes, reason)) {

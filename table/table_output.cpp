@@ -424,9 +424,7 @@ bool finishTable(TableWriter& table) {
         table.pending += "</VOTABLE>";
         endLine(table);
     }
-    flushPending(table);
-    if (table.out != nullptr && std::fflush(table.out) != 0) table.failed = true;
-    return !table.failed;
+    return flushRows(table);
 }
 
 bool flushRows(TableWriter& table) {
