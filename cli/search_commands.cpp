@@ -17,6 +17,7 @@
 #include "search/large_pages.h"
 #include "search/run_on_threads.h"
 #include "search/run_query.h"
+#include "table/input_window.h"
 #include "table/message_bytes.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
@@ -121,7 +122,7 @@ struct BatchLine {
 // empty or hold only blanks are no queries.
 std::vector<BatchLine> batchLines(std::string_view text, uint64_t linesBefore = 0) {
     std::vector<BatchLine> lines;
-    reserveWithLargePages(lines, static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    reserveWithLargePages(lines, countLineEnds(text) + 1);
     uint64_t number = linesBefore;
     while (!text.empty()) {
         ++number;
@@ -323,7 +324,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
             const size_t cut = windowCut(window, kLinesPerPart);
             const std::string_view text = window.bytes().substr(0, cut);
             if (!onPart(text, BatchPartPlace{window.offset, cut, linesRead})) return false;
-            linesRead += static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+            linesRead += countLineEnds(text);
             if (window.last && cut == window.size) return true;
             if (!advanceWindow(*source, window, cut, kBatchWindowBytes, reason)) {
                 inputError(streams.err, reason);

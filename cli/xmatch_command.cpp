@@ -11,7 +11,6 @@
 #include "cli/progress_bar.h"
 #include "cli/supplement_rows.h"
 #include "cli/xmatch_rows.h"
-#include "present/value_format.h"
 #include "search/cross_match.h"
 #include "search/proper_motion.h"
 #include "table/input_window.h"

@@ -16,6 +16,7 @@
 #include "search/run_on_threads.h"
 #include "table/ecsv_header.h"
 #include "table/ecsv_records.h"
+#include "table/input_window.h"
 
 const std::string_view kRaColumnNames[6] = {"ra", "ra_deg", "raj2000", "ra_icrs", "radeg", "_raj2000"};
 const std::string_view kDecColumnNames[10] = {"dec",     "dec_deg", "decj2000", "dej2000", "dec_icrs",
@@ -338,7 +339,7 @@ QuotesAndLineEnds countQuotesAndLineEnds(std::string_view text) {
     return counts;
 }
 
-size_t lineEndsIn(std::string_view part) { return countQuotesAndLineEnds(part).lineEnds; }
+size_t lineEndsIn(std::string_view part) { return countLineEnds(part); }
 
 // The loop of readRowsFrom, over lists and scans of its own.
 bool readRowsInto(const TableLayout& layout, TargetRows& rows, TableProblem& problem, size_t room, size_t maxRows,
