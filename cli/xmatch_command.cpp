@@ -2,6 +2,7 @@
 // catalogue and written a part at a time, each target's own columns before its star's.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "cli/supplement_rows.h"
 #include "cli/xmatch_rows.h"
 #include "search/cross_match.h"
+#include "search/large_pages.h"
 #include "search/proper_motion.h"
 #include "table/input_window.h"
 #include "table/message_bytes.h"
@@ -378,6 +380,8 @@ std::optional<TargetInput> openTargets(const CliRequest& request, const XmatchOp
 
 // Step two and a half over the whole input: each window's rows read, checked and handed to
 // onWindow(text, rows, part), which returns false to stop. False after the first problem on err.
+// onWindow may take the window's buffer for itself (keepWindowText), the rest of the input
+// then carrying on in a buffer of its own.
 template <typename OnWindow>
 bool forEachWindow(TargetInput& input, std::FILE* err, OnWindow onWindow) {
     std::string reason;
@@ -385,15 +389,41 @@ bool forEachWindow(TargetInput& input, std::FILE* err, OnWindow onWindow) {
         std::optional<WindowRows> read = readWindowRows(input.window, input.layout, input.line, input.source.name, err);
         if (!read) return false;
         const PartOfRows part{input.window.offset, read->end, input.line, read->rows.size()};
+        const bool inputEnds = input.window.last && read->end == input.window.size;
         if (!onWindow(input.window.bytes().substr(0, read->end), std::move(read->rows), part)) return false;
         input.line = read->endLine;
-        if (input.window.last && read->end == input.window.size) return true;
-        if (!advanceWindow(input.source, input.window, read->end, kWindowBytes, reason)) {
+        if (inputEnds) return true;
+        if (!advanceWindow(input.source, input.window, part.offset + part.bytes - input.window.offset, kWindowBytes,
+                           reason)) {
             inputError(err, reason);
             return false;
         }
     }
 }
+
+// The window's text up to `keptBytes` handed over to the caller: the window goes on in a
+// fresh buffer, which holds the bytes after those (already read) and starts where they end.
+InputWindow keepWindowText(InputWindow& window, size_t keptBytes) {
+    InputWindow rest;
+    rest.capacity = window.capacity;
+    rest.buffer.reset(new char[rest.capacity]);
+    preferLargePages(rest.buffer.get(), rest.capacity);
+    rest.size = window.size - keptBytes;
+    std::memcpy(rest.buffer.get(), window.buffer.get() + keptBytes, rest.size);
+    rest.offset = window.offset + keptBytes;
+    rest.last = window.last;
+    InputWindow kept = std::move(window);
+    kept.size = keptBytes;
+    kept.last = false;
+    window = std::move(rest);
+    return kept;
+}
+
+// A part of a file kept from the check for the matching: its text and its rows.
+struct KeptPart {
+    InputWindow text;
+    TargetRows rows;
+};
 
 // Where the rows go: the table, opened once its columns are known, into standard output or
 // the --output file.
@@ -420,13 +450,16 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     if (!ownColumns) return kExitBadInput;
 
     // A file is read and checked whole before anything is written; its parts are then read
-    // again, but for a file of one part, kept from the check. A stream is read once, each part
-    // checked, then matched and written: a problem in a later part stops the run after the
-    // rows of the parts before it.
+    // again, but the first and the last are kept from the check when nothing lies between
+    // them (the last still in the window). A stream is read once, each part checked, then
+    // matched and written: a problem in a later part stops the run after the rows of the parts
+    // before it.
     const bool checkFirst = input.source.rereadable;
     std::vector<PartOfRows> parts;
     uint64_t rowCount = 0;
-    std::optional<TargetRows> keptRows;
+    std::optional<KeptPart> keptFirst, keptLast;
+    // At an epoch the strips kept for the run take the room a second window would.
+    const bool keepTwoWindows = !o.settings.atEpoch;
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
         return valuesFitFormat(input.layout, text, part.line, rows, o.format, *ownColumns, !parts.empty() && !checkFirst,
                                name, streams.err);
@@ -437,11 +470,15 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
             if (part.rows == 0) return true;
             parts.push_back(part);
             rowCount += part.rows;
-            // The first part's rows serve the matching only when it is the one part: the window
-            // is the input's last, and nothing of it is left for another.
-            keptRows.reset();
-            if (parts.size() == 1 && input.window.last && text.size() == input.window.size) {
-                keptRows = std::move(rows);
+            const bool inputEnds = input.window.last && text.size() == input.window.size;
+            keptLast.reset();
+            if (parts.size() == 1 && inputEnds) {
+                keptFirst = KeptPart{std::move(input.window), std::move(rows)};
+                keptFirst->text.size = text.size();
+            } else if (parts.size() == 1 && keepTwoWindows) {
+                keptFirst = KeptPart{keepWindowText(input.window, text.size()), std::move(rows)};
+            } else if (parts.size() == 2 && keptFirst && inputEnds) {
+                keptLast = KeptPart{InputWindow{}, std::move(rows)};
             }
             return true;
         });
@@ -502,8 +539,12 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     for (size_t k = 0; k < parts.size(); ++k) {
         const PartOfRows& part = parts[k];
         std::optional<TargetRows> rows;
-        if (keptRows) {  // the one part, still in the window
-            rows = std::move(keptRows);
+        const InputWindow* text = &input.window;
+        if (k == 0 && keptFirst) {
+            rows = std::move(keptFirst->rows);
+            text = &keptFirst->text;
+        } else if (k == 1 && keptLast) {  // still in the window
+            rows = std::move(keptLast->rows);
         } else {
             if (!rereadWindow(input.source, input.window, part.offset, part.bytes, reason)) {
                 inputError(streams.err, reason);
@@ -517,8 +558,9 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
                 return endWriting(false);
             }
         }
-        matchAndWritePart(*results.writer, sources, input.window.bytes().substr(0, part.bytes), input.layout,
-                          std::move(*rows), rowsBefore, rowCount, results.bar);
+        matchAndWritePart(*results.writer, sources, text->bytes().substr(0, part.bytes), input.layout, std::move(*rows),
+                          rowsBefore, rowCount, results.bar);
+        if (k == 0) keptFirst.reset();
         rowsBefore += part.rows;
     }
     return endWriting(true);

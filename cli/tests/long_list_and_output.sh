@@ -28,6 +28,12 @@ for args in "--keep-unmatched" "--all --radius 600"; do
     # shellcheck disable=SC2086
     "$program" xmatch $args long.csv >long.tsv 2>stderr || fail "xmatch $args long.csv: $(head -c 300 stderr)"
     cmp -s long.tsv expected.tsv || fail "xmatch $args long.csv: the rows differ from the short list's repeated"
+    # 600,000 rows: two parts, both kept from the check and none read again.
+    head -n 600001 long.csv >two_parts.csv
+    { head -n 1 short.tsv; awk -v n=100000 '{ row[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print row[k] }' short_rows.tsv; } >expected_two.tsv
+    # shellcheck disable=SC2086
+    "$program" xmatch $args two_parts.csv >two_parts.tsv 2>stderr || fail "xmatch $args two_parts.csv: $(head -c 300 stderr)"
+    cmp -s two_parts.tsv expected_two.tsv || fail "xmatch $args two_parts.csv: the rows differ from the short list's repeated"
 done
 
 # A bad Dec on line 1,000,004, in the third part (whose first row stands on line 1,000,002).
