@@ -19,7 +19,7 @@ fail() {
 repeats=166667
 sed 1d "$input/targets.csv" >six.csv
 { head -n 1 "$input/targets.csv"; awk -v n=$repeats '{ line[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print line[k] }' six.csv; } >long.csv
-for args in "--keep-unmatched" "--all --radius 600"; do
+for args in "--keep-unmatched" "--all --radius 600" "--keep-unmatched --epoch 1991.25"; do
     # shellcheck disable=SC2086
     "$program" xmatch $args "$input/targets.csv" >short.tsv 2>/dev/null || fail "xmatch $args targets.csv"
     head -n 1 short.tsv >expected.tsv
@@ -28,7 +28,7 @@ for args in "--keep-unmatched" "--all --radius 600"; do
     # shellcheck disable=SC2086
     "$program" xmatch $args long.csv >long.tsv 2>stderr || fail "xmatch $args long.csv: $(head -c 300 stderr)"
     cmp -s long.tsv expected.tsv || fail "xmatch $args long.csv: the rows differ from the short list's repeated"
-    # 600,000 rows: two parts, both kept from the check and none read again.
+    # 600,000 rows: two parts, both kept from the check (at an epoch both read again).
     head -n 600001 long.csv >two_parts.csv
     { head -n 1 short.tsv; awk -v n=100000 '{ row[NR] = $0 } END { for (i = 0; i < n; i++) for (k = 1; k <= NR; k++) print row[k] }' short_rows.tsv; } >expected_two.tsv
     # shellcheck disable=SC2086
