@@ -457,7 +457,8 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     const bool checkFirst = input.source.rereadable;
     std::vector<PartOfRows> parts;
     uint64_t rowCount = 0;
-    std::optional<KeptPart> keptFirst, keptLast;
+    std::optional<KeptPart> keptFirst;
+    std::optional<TargetRows> lastRows;  // the second and last part's, its text still in the window
     // At an epoch the strips kept for the run take the room a second window would.
     const bool keepTwoWindows = !o.settings.atEpoch;
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
@@ -471,14 +472,13 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
             parts.push_back(part);
             rowCount += part.rows;
             const bool inputEnds = input.window.last && text.size() == input.window.size;
-            keptLast.reset();
+            lastRows.reset();
             if (parts.size() == 1 && inputEnds) {
                 keptFirst = KeptPart{std::move(input.window), std::move(rows)};
-                keptFirst->text.size = text.size();
             } else if (parts.size() == 1 && keepTwoWindows) {
                 keptFirst = KeptPart{keepWindowText(input.window, text.size()), std::move(rows)};
             } else if (parts.size() == 2 && keptFirst && inputEnds) {
-                keptLast = KeptPart{InputWindow{}, std::move(rows)};
+                lastRows = std::move(rows);
             }
             return true;
         });
@@ -543,8 +543,8 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         if (k == 0 && keptFirst) {
             rows = std::move(keptFirst->rows);
             text = &keptFirst->text;
-        } else if (k == 1 && keptLast) {  // still in the window
-            rows = std::move(keptLast->rows);
+        } else if (k == 1 && lastRows) {
+            rows = std::move(lastRows);
         } else {
             if (!rereadWindow(input.source, input.window, part.offset, part.bytes, reason)) {
                 inputError(streams.err, reason);
