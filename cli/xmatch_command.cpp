@@ -459,8 +459,10 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     uint64_t rowCount = 0;
     std::optional<KeptPart> keptFirst;
     std::optional<TargetRows> lastRows;  // the second and last part's, its text still in the window
-    // At an epoch the strips kept for the run take the room a second window would.
+    // At an epoch the strips kept for the run take the room that a second window, and the
+    // blocks a heap keeps for reuse, would take.
     const bool keepTwoWindows = !o.settings.atEpoch;
+    if (!o.settings.atEpoch) keepFreedBlocksForReuse();
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
         return valuesFitFormat(input.layout, text, part.line, rows, o.format, *ownColumns, !parts.empty() && !checkFirst,
                                name, streams.err);

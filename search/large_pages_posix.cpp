@@ -2,6 +2,9 @@
 #include "search/large_pages.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,5 +21,12 @@ void preferLargePages(const void* data, size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void keepFreedBlocksForReuse() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc allows: smaller blocks come from the heap
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);   // and the heap is not cut back between parts
 #endif
 }
