@@ -462,7 +462,7 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     // At an epoch the strips kept for the run take the room that a second window, and the
     // blocks a heap keeps for reuse, would take.
     const bool keepTwoWindows = !o.settings.atEpoch;
-    if (!o.settings.atEpoch) keepFreedBlocksForReuse();
+    if (!o.settings.atEpoch) prepareHeapForLargeLists();
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
         return valuesFitFormat(input.layout, text, part.line, rows, o.format, *ownColumns, !parts.empty() && !checkFirst,
                                name, streams.err);

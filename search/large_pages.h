@@ -10,12 +10,14 @@
 // changes nothing else, and does nothing where there is no such thing.
 void preferLargePages(const void* data, size_t bytes);
 
-// Asks the allocator to keep the large blocks it is given back, for the next ones asked for,
-// rather than return them to the system: for a run that frees and takes lists of tens of MB
-// part after part, each of whose fresh pages would cost a fault and a clearing. Memory then
-// holds what the largest part needed plus what the reuse leaves unfilled. Nothing where the
-// allocator has no such setting.
-void keepFreedBlocksForReuse();
+// Sets the allocator up for a run that takes and frees lists of tens of MB part after part, each
+// of whose fresh pages would cost a fault and a clearing: the blocks given back are kept for
+// the next ones asked for rather than returned to the system, every thread takes its blocks
+// from one heap, and that heap is grown at once with large pages asked for over all of it.
+// Memory then holds what the largest part needed plus what the reuse leaves unfilled (a large
+// page is taken whole once any of it is written). Nothing where the allocator has no such
+// settings.
+void prepareHeapForLargeLists();
 
 // Reserves room for count elements in the list, with the hint; for a list about to be filled.
 template <class T>

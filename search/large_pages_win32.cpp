@@ -4,4 +4,4 @@
 
 void preferLargePages(const void*, size_t) {}
 
-void keepFreedBlocksForReuse() {}
+void prepareHeapForLargeLists() {}
