@@ -99,9 +99,10 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
     return catalog;
 }
 
-std::optional<InputSource> openOperandInput(const CliArgument* operand, std::FILE* in, std::string& reason) {
+std::optional<InputSource> openOperandInput(const CliArgument* operand, std::FILE* in, std::string& reason,
+                                            bool mapRegularFile) {
     if (operand == nullptr || operand->text == L"-") return openInput(nullptr, "<stdin>", in, reason);
-    return openInput(&operand->path, toUtf8(operand->text), in, reason);
+    return openInput(&operand->path, toUtf8(operand->text), in, reason, mapRegularFile);
 }
 
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason) {

@@ -48,8 +48,10 @@ std::optional<Catalog> useCatalog(const CliArgument* catalogFile, std::FILE* err
 const CatalogueCredit& creditOfCatalogue(const CliRequest& request);
 
 // The input an operand names, to be read a window at a time: the file it names, or standard
-// input when there is none or it is "-". Nothing, with the reason, when it cannot be opened.
-std::optional<InputSource> openOperandInput(const CliArgument* operand, std::FILE* in, std::string& reason);
+// input when there is none or it is "-"; with mapRegularFile, a regular file's windows mapped
+// where the system allows it. Nothing, with the reason, when it cannot be opened.
+std::optional<InputSource> openOperandInput(const CliArgument* operand, std::FILE* in, std::string& reason,
+                                            bool mapRegularFile = false);
 
 // The table format --format asks for (tsv when absent), or nothing with the reason.
 std::optional<TableFormat> requestedFormat(const CliRequest& request, std::string& reason);

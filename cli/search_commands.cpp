@@ -351,6 +351,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
             return true;
         });
         if (!checked) return kExitBadInput;
+        if (const std::optional<std::string> changed = inputChanged(*source)) return inputError(streams.err, *changed);
     }
 
     const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
@@ -415,6 +416,10 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
                 part = checkBatchPart(window.bytes(), place.linesBefore, *format, name, streams.err);
             } else {
                 inputError(streams.err, reason);
+            }
+            if (const std::optional<std::string> changed = inputChanged(*source); part && changed) {
+                inputError(streams.err, *changed);
+                part.reset();
             }
             if (!part) {
                 if (file) discardOutputFile(*file);

@@ -121,13 +121,18 @@ struct WindowRows {
 // Step two and a half, the rows of the window read and checked up to its cut; a record that
 // runs past the cut is left for the next window. Nothing after the first problem on err.
 std::optional<WindowRows> readWindowRows(const InputWindow& window, const TableLayout& layout, uint64_t line,
-                                         const std::string& file, std::FILE* err) {
+                                         const InputSource& source, std::FILE* err) {
+    const std::string& file = source.name;
     const size_t cut = windowCut(window, kTargetsPerPart);
     const std::string_view text = window.bytes().substr(0, cut);
     const bool moreTextFollows = !window.last || cut < window.size;
     TableScan scan = scanOfLayout(layout, text, 0, line);
     TableProblem problem;
     std::optional<TargetRows> rows = readTargetRowsPart(text, layout, scan, kTargetsPerPart, problem, moreTextFollows);
+    if (const std::optional<std::string> changed = inputChanged(source)) {
+        inputError(err, *changed);
+        return std::nullopt;
+    }
     if (!rows) {
         lineProblem(err, file, problem.line, problem.column, problem.reason);
         return std::nullopt;
@@ -358,7 +363,7 @@ std::optional<TargetInput> openTargets(const CliRequest& request, const XmatchOp
     std::string reason;
     TargetInput input;
     std::optional<InputSource> source =
-        openOperandInput(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason);
+        openOperandInput(request.operands.empty() ? nullptr : request.operands[0], streams.in, reason, true);
     if (!source || !advanceWindow(*source, input.window, 0, kWindowBytes, reason)) {
         status = inputError(streams.err, reason);
         return std::nullopt;
@@ -380,13 +385,13 @@ std::optional<TargetInput> openTargets(const CliRequest& request, const XmatchOp
 
 // Step two and a half over the whole input: each window's rows read, checked and handed to
 // onWindow(text, rows, part), which returns false to stop. False after the first problem on err.
-// onWindow may take the window's buffer for itself (keepWindowText), the rest of the input
-// then carrying on in a buffer of its own.
+// onWindow may take the window's text for itself (splitWindow), the rest of the input then
+// carrying on in a window of its own.
 template <typename OnWindow>
 bool forEachWindow(TargetInput& input, std::FILE* err, OnWindow onWindow) {
     std::string reason;
     for (;;) {
-        std::optional<WindowRows> read = readWindowRows(input.window, input.layout, input.line, input.source.name, err);
+        std::optional<WindowRows> read = readWindowRows(input.window, input.layout, input.line, input.source, err);
         if (!read) return false;
         const PartOfRows part{input.window.offset, read->end, input.line, read->rows.size()};
         const bool inputEnds = input.window.last && read->end == input.window.size;
@@ -399,24 +404,6 @@ bool forEachWindow(TargetInput& input, std::FILE* err, OnWindow onWindow) {
             return false;
         }
     }
-}
-
-// The window's text up to `keptBytes` handed over to the caller: the window goes on in a
-// fresh buffer, which holds the bytes after those (already read) and starts where they end.
-InputWindow keepWindowText(InputWindow& window, size_t keptBytes) {
-    InputWindow rest;
-    rest.capacity = window.capacity;
-    rest.buffer.reset(new char[rest.capacity]);
-    preferLargePages(rest.buffer.get(), rest.capacity);
-    rest.size = window.size - keptBytes;
-    std::memcpy(rest.buffer.get(), window.buffer.get() + keptBytes, rest.size);
-    rest.offset = window.offset + keptBytes;
-    rest.last = window.last;
-    InputWindow kept = std::move(window);
-    kept.size = keptBytes;
-    kept.last = false;
-    window = std::move(rest);
-    return kept;
 }
 
 // A part of a file kept from the check for the matching: its text and its rows.
@@ -478,13 +465,14 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
             if (parts.size() == 1 && inputEnds) {
                 keptFirst = KeptPart{std::move(input.window), std::move(rows)};
             } else if (parts.size() == 1 && keepTwoWindows) {
-                keptFirst = KeptPart{keepWindowText(input.window, text.size()), std::move(rows)};
+                keptFirst = KeptPart{splitWindow(input.window, text.size()), std::move(rows)};
             } else if (parts.size() == 2 && keptFirst && inputEnds) {
                 lastRows = std::move(rows);
             }
             return true;
         });
         if (!checked) return kExitBadInput;
+        if (const std::optional<std::string> changed = inputChanged(input.source)) return inputError(streams.err, *changed);
     }
 
     const std::string epochSystem = epochSystemOf(o);
@@ -560,8 +548,16 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
                 return endWriting(false);
             }
         }
-        matchAndWritePart(*results.writer, sources, text->bytes().substr(0, part.bytes), input.layout, std::move(*rows),
-                          rowsBefore, rowCount, results.bar);
+        try {
+            matchAndWritePart(*results.writer, sources, text->bytes().substr(0, part.bytes), input.layout,
+                              std::move(*rows), rowsBefore, rowCount, results.bar);
+        } catch (const InputCutShort&) {
+            // Reported below: the rows written so far echo the file as it was.
+        }
+        if (const std::optional<std::string> changed = inputChanged(input.source)) {
+            inputError(streams.err, *changed);
+            return endWriting(false);
+        }
         if (k == 0) keptFirst.reset();
         rowsBefore += part.rows;
     }

@@ -15,6 +15,7 @@
 #include "present/value_format.h"
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
+#include "table/input_window.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
     for (size_t t = first; t < end; ++t) {
         const bool hasPair = next < pairCount && matched[next].target == t;
         if (!hasPair && !o.keepUnmatched) continue;
+        if (inputCutShort()) throw InputCutShort{};
         scan.at = targets.rowStart[t];
         readTableRecord(scan, fields, line);
         composeTargetCells(c, fields);
@@ -221,6 +223,7 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
                          source.rowsInAll);
         }
     }
+    if (inputCutShort()) throw InputCutShort{};  // the last row may echo the zeros
 }
 
 constexpr size_t kTargetsForTwoWriters = 20'000;

@@ -1,5 +1,6 @@
-// Reading an input a window at a time: into the program's own memory (never mapped, so that a
-// file cut short meanwhile cannot fault), the lines watched as they come.
+// Reading an input a window at a time, the lines watched as they come: a regular file mapped
+// where the system allows it (a page cut short meanwhile reads as zeros, and is reported),
+// anything else read into the program's own memory.
 #include "table/input_window.h"
 
 #include <algorithm>
@@ -10,9 +11,12 @@
 namespace {
 
 // Follows the lines through the next bytes of the input: false when one grows past the cap,
-// source.line then being its line. From each line end it jumps to the last line end within the
-// cap's reach, so a piece of short lines costs a few looks per MiB.
-bool linesWithinCap(InputSource& source, std::string_view piece) {
+// the line then starting at lineStart in the piece (which may be before it) and, with
+// countLines, source.line being its line. From each line end it jumps to the last line end
+// within the cap's reach, so a piece of short lines costs a few looks per MiB; counting them
+// costs a look at every byte, which a mapped file leaves until a line is too large.
+bool linesWithinCap(InputSource& source, std::string_view piece, bool countLines = true,
+                    int64_t* failedLineStart = nullptr) {
     size_t lineStart = 0;  // in piece; the line began source.lineBytes before the piece
     uint64_t lineBytes = source.lineBytes;
     for (;;) {
@@ -20,9 +24,12 @@ bool linesWithinCap(InputSource& source, std::string_view piece) {
         const size_t reach = static_cast<size_t>(std::min<uint64_t>(piece.size() - lineStart, room + 1));
         const size_t lineEnd = reach == 0 ? std::string_view::npos : piece.substr(lineStart, reach).rfind('\n');
         if (lineEnd == std::string_view::npos) {
-            const std::string_view before = piece.substr(0, lineStart);
-            source.line += countLineEnds(before);
-            if (piece.size() - lineStart > room) return false;
+            if (countLines) source.line += countLineEnds(piece.substr(0, lineStart));
+            if (piece.size() - lineStart > room) {
+                if (failedLineStart != nullptr)
+                    *failedLineStart = static_cast<int64_t>(lineStart) - static_cast<int64_t>(lineBytes);
+                return false;
+            }
             source.lineBytes = lineBytes + (piece.size() - lineStart);
             return true;
         }
@@ -38,12 +45,82 @@ size_t readSome(InputSource& source, char* bytes, size_t size) {
     return static_cast<size_t>(source.file->gcount());
 }
 
-bool readFailed(const InputSource& source) {
-    return source.stream != nullptr ? std::ferror(source.stream) != 0 : source.file->bad();
-}
-
 std::string cannotRead(const InputSource& source) {
     return source.stream != nullptr ? "cannot read standard input" : "cannot read " + source.name;
+}
+
+std::string fileChanged(const InputSource& source) {
+    return source.name + ": the file changed while it was being read (it no longer holds the bytes read before)";
+}
+
+std::string lineTooLarge(const InputSource& source) {
+    return source.name + ":" + std::to_string(source.line) + ": the line is too large: a line may hold at most " +
+           std::to_string(kInputLineLimitBytes) + " bytes (1 MiB)";
+}
+
+// The window made the file's bytes [offset, offset + size) as mapped now, or nothing when they
+// cannot be mapped.
+bool mapWindow(const InputSource& source, InputWindow& window, uint64_t offset, size_t size) {
+    window.mapped.reset();
+    window.mappedStart = nullptr;
+    if (size > 0) {
+        window.mapped = mapFileRange(*source.mappable, offset, size);
+        if (!window.mapped) return false;
+        window.mappedStart = window.mapped->data;
+    }
+    window.offset = offset;
+    window.size = size;
+    return true;
+}
+
+// source.line set to the line of a mapped file that starts at offset, its line ends before it
+// counted a window at a time.
+bool countLinesBefore(InputSource& source, uint64_t offset) {
+    source.line = 1;
+    for (uint64_t at = 0; at < offset;) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(offset - at, kInputWindowBytes));
+        const std::shared_ptr<const MappedRange> range = mapFileRange(*source.mappable, at, size);
+        if (!range) return false;
+        source.line += countLineEnds(std::string_view(range->data, range->size));
+        at += size;
+    }
+    return true;
+}
+
+// advanceWindow for a mapped file: the window mapped afresh from its new start.
+bool advanceMappedWindow(InputSource& source, InputWindow& window, size_t consumed, size_t capacityBytes,
+                         std::string& reason) {
+    const uint64_t start = window.offset + std::min(consumed, window.size);
+    uint64_t fileBytes = 0;
+    if (!currentFileBytes(*source.mappable, fileBytes)) {
+        reason = cannotRead(source);
+        return false;
+    }
+    const uint64_t end = std::max(start, std::min(fileBytes, start + capacityBytes));
+    if (!mapWindow(source, window, start, static_cast<size_t>(end - start))) {
+        reason = cannotRead(source);
+        return false;
+    }
+    window.last = end == std::max(start, fileBytes);
+    if (end > source.watchedEnd) {
+        const uint64_t from = std::max(start, source.watchedEnd);
+        int64_t failedLineStart = 0;
+        if (!linesWithinCap(source, window.bytes().substr(static_cast<size_t>(from - start)), false,
+                            &failedLineStart)) {
+            if (!countLinesBefore(source, static_cast<uint64_t>(static_cast<int64_t>(from) + failedLineStart))) {
+                reason = cannotRead(source);
+                return false;
+            }
+            reason = lineTooLarge(source);
+            return false;
+        }
+        source.watchedEnd = end;
+    }
+    return true;
+}
+
+bool readFailed(const InputSource& source) {
+    return source.stream != nullptr ? std::ferror(source.stream) != 0 : source.file->bad();
 }
 
 // A longer buffer for the window, its bytes in use kept.
@@ -58,7 +135,7 @@ void growWindow(InputWindow& window, size_t capacityBytes) {
 }  // namespace
 
 std::optional<InputSource> openInput(const std::filesystem::path* path, std::string name, std::FILE* in,
-                                     std::string& reason) {
+                                     std::string& reason, bool mapRegularFile) {
     InputSource source;
     source.name = std::move(name);
     if (path == nullptr) {
@@ -71,6 +148,7 @@ std::optional<InputSource> openInput(const std::filesystem::path* path, std::str
         return std::nullopt;
     }
     source.rereadable = std::filesystem::is_regular_file(*path, error);
+    if (source.rereadable && mapRegularFile) source.mappable = openForMapping(*path);
     source.file = std::make_unique<std::ifstream>(*path, std::ios::binary);
     if (!*source.file) {
         reason = "cannot read " + source.name;
@@ -81,6 +159,7 @@ std::optional<InputSource> openInput(const std::filesystem::path* path, std::str
 
 bool advanceWindow(InputSource& source, InputWindow& window, size_t consumed, size_t capacityBytes,
                    std::string& reason) {
+    if (source.mappable) return advanceMappedWindow(source, window, consumed, capacityBytes, reason);
     consumed = std::min(consumed, window.size);
     if (window.capacity < capacityBytes) growWindow(window, capacityBytes);
     std::memmove(window.buffer.get(), window.buffer.get() + consumed, window.size - consumed);
@@ -96,8 +175,7 @@ bool advanceWindow(InputSource& source, InputWindow& window, size_t consumed, si
             return false;
         }
         if (!linesWithinCap(source, std::string_view(window.buffer.get() + window.size, got))) {
-            reason = source.name + ":" + std::to_string(source.line) + ": the line is too large: a line may hold at most " +
-                     std::to_string(kInputLineLimitBytes) + " bytes (1 MiB)";
+            reason = lineTooLarge(source);
             return false;
         }
         window.size += got;
@@ -107,12 +185,26 @@ bool advanceWindow(InputSource& source, InputWindow& window, size_t consumed, si
 }
 
 bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, size_t length, std::string& reason) {
+    if (source.mappable) {
+        uint64_t fileBytes = 0;
+        if (!currentFileBytes(*source.mappable, fileBytes) || fileBytes < offset + length) {
+            reason = fileChanged(source);
+            return false;
+        }
+        if (!mapWindow(source, window, offset, length)) {
+            reason = cannotRead(source);
+            return false;
+        }
+        window.last = true;
+        return true;
+    }
+    window.mapped.reset();
     if (window.capacity < length) growWindow(window, length);
     source.file->clear();
     source.file->seekg(static_cast<std::streamoff>(offset));
     const size_t got = *source.file ? readSome(source, window.buffer.get(), length) : 0;
     if (got != length) {
-        reason = source.name + ": the file changed while it was being read (it no longer holds the bytes read before)";
+        reason = fileChanged(source);
         return false;
     }
     window.size = length;
@@ -121,8 +213,34 @@ bool rereadWindow(InputSource& source, InputWindow& window, uint64_t offset, siz
     return true;
 }
 
+InputWindow splitWindow(InputWindow& window, size_t keptBytes) {
+    InputWindow rest;
+    if (window.mapped) {
+        rest.mapped = window.mapped;
+        rest.mappedStart = window.mappedStart + keptBytes;
+    } else {
+        rest.capacity = window.capacity;
+        rest.buffer.reset(new char[rest.capacity]);
+        preferLargePages(rest.buffer.get(), rest.capacity);
+        std::memcpy(rest.buffer.get(), window.buffer.get() + keptBytes, window.size - keptBytes);
+    }
+    rest.size = window.size - keptBytes;
+    rest.offset = window.offset + keptBytes;
+    rest.last = window.last;
+    InputWindow kept = std::move(window);
+    kept.size = keptBytes;
+    kept.last = false;
+    window = std::move(rest);
+    return kept;
+}
+
+std::optional<std::string> inputChanged(const InputSource& source) {
+    if (source.mappable && inputCutShort()) return source.name + ": the file changed while it was being read";
+    return std::nullopt;
+}
+
 size_t windowCut(const InputWindow& window, uint64_t maxLineEnds) {
-    const char* bytes = window.buffer.get();
+    const char* bytes = window.data();
     const size_t size = window.size;
     const uint64_t lineEnds = countLineEnds(window.bytes());
     if (lineEnds > maxLineEnds) {

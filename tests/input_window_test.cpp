@@ -1,6 +1,7 @@
 // Reading an input a window at a time: the line cap holds across the pieces a window is read
-// in and across windows, a window is cut after a line end, and a file read again must still
-// hold the bytes read before.
+// in and across windows, mapped or read, which give the same windows; a window is cut after a
+// line end; a file read again must still hold the bytes read before, and a mapped one cut short
+// reads as zeros and says it changed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,18 +21,22 @@ fs::path writeInput(const std::string& name, const std::string& text) {
     return path;
 }
 
-// Reads the whole input window after window, each moved on past everything it held; the reason
-// of the first failure, or empty.
-std::string readThrough(const fs::path& path, size_t windowBytes) {
+// Reads the whole input window after window, each moved on past `consumedOf` of what it held
+// (everything, by default), the windows' offsets and bytes put in `seen`; the reason of the
+// first failure, or empty.
+std::string readThrough(const fs::path& path, size_t windowBytes, bool mapped, std::string* seen = nullptr,
+                        size_t (*consumedOf)(const InputWindow&) = nullptr) {
     std::string reason;
-    std::optional<InputSource> source = openInput(&path, "in.txt", nullptr, reason);
+    std::optional<InputSource> source = openInput(&path, "in.txt", nullptr, reason, mapped);
     if (!source) return reason;
     InputWindow window;
     size_t consumed = 0;
     do {
         if (!advanceWindow(*source, window, consumed, windowBytes, reason)) return reason;
-        consumed = window.size;
-    } while (!window.last);
+        if (seen != nullptr) *seen += std::to_string(window.offset) + ":" + std::string(window.bytes()) + "|";
+        consumed = consumedOf != nullptr ? consumedOf(window) : window.size;
+        if (consumed == 0 && !window.last) return "no way on";
+    } while (!window.last || consumed < window.size);
     return {};
 }
 
@@ -53,11 +58,42 @@ TEST(InputWindow, LineCapHoldsAcrossPiecesAndWindows) {
         {"a\n" + longest + "x", "in.txt:2: the line is too large"},
         {"a\n\n\n" + longest, ""},
     };
-    for (size_t windowBytes : {size_t{3} << 20, kInputLineLimitBytes + 2, size_t{80} << 20}) {
-        for (const Case& c : cases) {
-            const std::string reason = readThrough(writeInput("cap", c.text), windowBytes);
-            EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason) << "window " << windowBytes << ", " << c.text.size();
-            EXPECT_EQ(reason.empty(), c.reason.empty()) << reason;
+    // Each window moved on past all it holds, or past its last line end as the commands do, the
+    // rest of a line then read again at the next window's start.
+    size_t (*const ways[])(const InputWindow&) = {nullptr, [](const InputWindow& w) { return windowCut(w, UINT64_MAX); }};
+    for (auto consumedOf : ways) {
+        for (bool mapped : {false, true}) {
+            for (size_t windowBytes : {size_t{3} << 20, kInputLineLimitBytes + 2, size_t{80} << 20}) {
+                for (const Case& c : cases) {
+                    const std::string reason =
+                        readThrough(writeInput("cap", c.text), windowBytes, mapped, nullptr, consumedOf);
+                    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason)
+                        << "window " << windowBytes << ", " << c.text.size() << ", mapped " << mapped;
+                    EXPECT_EQ(reason.empty(), c.reason.empty()) << reason;
+                }
+            }
+        }
+    }
+}
+
+TEST(InputWindow, MappedAndReadWindowsAgree) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "row " + std::to_string(i) + ",1.5,-2.25\n";
+    text += "no line end";
+    const fs::path path = writeInput("agree", text);
+    // Moved on past everything, past the last line end, or past a third (the rest kept at the
+    // next window's start); windows of a few pages, not a whole number of them.
+    size_t (*const ways[])(const InputWindow&) = {
+        nullptr,
+        [](const InputWindow& w) { return windowCut(w, UINT64_MAX); },
+        [](const InputWindow& w) { return w.size / 3 + (w.last ? w.size : 0); },
+    };
+    for (auto consumedOf : ways) {
+        for (size_t windowBytes : {size_t{10007}, size_t{65536}, size_t{1} << 20}) {
+            std::string read, mapped;
+            ASSERT_EQ(readThrough(path, windowBytes, false, &read, consumedOf), "");
+            ASSERT_EQ(readThrough(path, windowBytes, true, &mapped, consumedOf), "");
+            EXPECT_EQ(mapped, read) << "window " << windowBytes;
         }
     }
 }
@@ -89,17 +125,37 @@ TEST(InputWindow, CutAfterALineEndAndAtMostSoManyLines) {
 }
 
 TEST(InputWindow, ReadAgainOnlyWhileTheFileHoldsTheBytes) {
-    const fs::path path = writeInput("again", "name,ra,dec\n1,2,3\n4,5,6\n");
+    for (bool mapped : {false, true}) {
+        const fs::path path = writeInput("again", "name,ra,dec\n1,2,3\n4,5,6\n");
+        std::string reason;
+        std::optional<InputSource> source = openInput(&path, "again.csv", nullptr, reason, mapped);
+        ASSERT_TRUE(source && source->rereadable) << reason;
+        InputWindow window;
+        ASSERT_TRUE(advanceWindow(*source, window, 0, 1 << 20, reason));
+        ASSERT_TRUE(rereadWindow(*source, window, 12, 6, reason)) << reason;
+        EXPECT_EQ(window.bytes(), "1,2,3\n");
+        fs::resize_file(path, 15);
+        EXPECT_FALSE(rereadWindow(*source, window, 12, 6, reason));
+        EXPECT_EQ(reason,
+                  "again.csv: the file changed while it was being read (it no longer holds the bytes read before)");
+    }
+}
+
+TEST(InputWindow, MappedFileCutShortReadsAsZerosAndSaysSo) {
+    const std::string text(3 * 65536, 'x');
+    const fs::path path = writeInput("cut", text);
     std::string reason;
-    std::optional<InputSource> source = openInput(&path, "again.csv", nullptr, reason);
-    ASSERT_TRUE(source && source->rereadable) << reason;
+    std::optional<InputSource> source = openInput(&path, "cut.csv", nullptr, reason, true);
+    ASSERT_TRUE(source) << reason;
     InputWindow window;
-    ASSERT_TRUE(advanceWindow(*source, window, 0, 1 << 20, reason));
-    ASSERT_TRUE(rereadWindow(*source, window, 12, 6, reason)) << reason;
-    EXPECT_EQ(window.bytes(), "1,2,3\n");
-    fs::resize_file(path, 15);
-    EXPECT_FALSE(rereadWindow(*source, window, 12, 6, reason));
-    EXPECT_EQ(reason, "again.csv: the file changed while it was being read (it no longer holds the bytes read before)");
+    ASSERT_TRUE(advanceWindow(*source, window, 0, 1 << 20, reason)) << reason;
+    if (!window.mapped) GTEST_SKIP() << "this system reads its inputs rather than map them";
+    EXPECT_FALSE(inputChanged(*source));
+    fs::resize_file(path, 65536);
+    const std::string_view bytes = window.bytes();
+    EXPECT_EQ(bytes.substr(0, 65536), text.substr(0, 65536));
+    EXPECT_EQ(bytes.substr(65536), std::string(2 * 65536, '\0'));  // no SIGBUS
+    EXPECT_EQ(inputChanged(*source), "cut.csv: the file changed while it was being read");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ program=$1 work=$2
 mkdir -p "$work" && cd "$work" || exit 1
 awk 'BEGIN { print "name,ra,dec"; for (i = 0; i < 400000; i++) printf "t%d,%.6f,%.6f\n", i, (i * 137.50776) % 360, (i * 0.0123457) % 180 - 90 }' >targets.csv
 failures=0
-for limit_kib in 150000 200000 250000 300000 350000 380000; do
+for limit_kib in 150000 200000 250000 300000 320000 340000; do
     (ulimit -v "$limit_kib" && exec "$program" xmatch targets.csv) >/dev/null 2>stderr
     status=$?
     if [ "$status" != 1 ] || ! grep -qx "malvoran-cli: out of memory" stderr; then
