@@ -89,11 +89,9 @@ std::shared_ptr<const MappedRange> mapFileRange(const MappableFile& file, uint64
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const uint64_t mapStart = offset & ~(page - 1);
     const size_t lead = static_cast<size_t>(offset - mapStart);
-    int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-    flags |= MAP_POPULATE;  // the page tables filled at once, rather than a fault every few pages
-#endif
-    void* base = mmap(nullptr, lead + size, PROT_READ, flags, file.descriptor, static_cast<off_t>(mapStart));
+    // Not populated here: the first pass over the window touches every page anyway, and
+    // filling the page tables at once saved nothing.
+    void* base = mmap(nullptr, lead + size, PROT_READ, MAP_PRIVATE, file.descriptor, static_cast<off_t>(mapStart));
     if (base == MAP_FAILED) return nullptr;
     auto range = std::make_shared<MappedRange>();
     range->base = base;

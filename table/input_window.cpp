@@ -240,20 +240,33 @@ std::optional<std::string> inputChanged(const InputSource& source) {
 }
 
 size_t windowCut(const InputWindow& window, uint64_t maxLineEnds) {
-    const char* bytes = window.data();
-    const size_t size = window.size;
-    const uint64_t lineEnds = countLineEnds(window.bytes());
-    if (lineEnds > maxLineEnds) {
-        // After the maxLineEnds-th line end.
-        size_t at = 0;
-        for (uint64_t n = 0; n < maxLineEnds; ++n)
-            at = static_cast<size_t>(static_cast<const char*>(std::memchr(bytes + at, '\n', size - at)) - bytes) + 1;
-        return at;
-    }
-    if (window.last) return size;
-    const std::string_view text(bytes, size);
+    const std::string_view text = window.bytes();
+    // After the maxLineEnds-th line end, when another follows it.
+    const size_t afterMost = afterLineEnds(text, maxLineEnds);
+    if (afterMost != std::string_view::npos && text.find('\n', afterMost) != std::string_view::npos) return afterMost;
+    if (window.last) return text.size();
     const size_t lastLineEnd = text.rfind('\n');
     return lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1;
+}
+
+size_t afterLineEnds(std::string_view text, uint64_t count) {
+    if (count == 0) return 0;
+    // Counted a piece at a time (on vectors) while the count stays short; in the piece that
+    // reaches it, the line ends looked for one by one.
+    constexpr size_t kPiece = size_t{64} << 10;
+    uint64_t seen = 0;
+    for (size_t at = 0; at < text.size(); at += kPiece) {
+        const std::string_view piece = text.substr(at, kPiece);
+        const size_t inPiece = countLineEnds(piece);
+        if (seen + inPiece < count) {
+            seen += inPiece;
+            continue;
+        }
+        size_t lineEnd = 0;
+        for (; seen < count; ++seen) lineEnd = piece.find('\n', lineEnd) + 1;
+        return at + lineEnd;
+    }
+    return std::string_view::npos;
 }
 
 size_t countLineEnds(std::string_view text) {

@@ -80,6 +80,10 @@ struct InputCutShort {};
 // them; the whole window when it is the input's last and holds fewer.
 size_t windowCut(const InputWindow& window, uint64_t maxLineEnds);
 
+// Where the text's count-th line end (LF) is passed: just after it; 0 for none, npos when the
+// text holds fewer.
+size_t afterLineEnds(std::string_view text, uint64_t count);
+
 // The line ends (LF) of a text, counted in one-byte sums a block at a time, which the compiler
 // puts on vectors (std::count does not).
 size_t countLineEnds(std::string_view text);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "table/input_window.h"
 
@@ -122,6 +123,45 @@ TEST(InputWindow, CutAfterALineEndAndAtMostSoManyLines) {
         window.last = c.last;
         EXPECT_EQ(windowCut(window, c.maxLineEnds), c.cut) << c.text << " last " << c.last;
     }
+}
+
+TEST(InputWindow, CutOfALongWindow) {
+    // 6 MiB of lines of 1 to 300 bytes and a last line without an end, counted a piece at a time:
+    // the cut falling early, midway, on the last line end, or nowhere.
+    std::string text;
+    while (text.size() < (size_t{6} << 20)) text += std::string(text.size() * 37 % 300, 'x') + "\n";
+    text += "tail";
+    std::vector<size_t> afterEach;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') afterEach.push_back(i + 1);
+    const size_t lineEnds = afterEach.size(), half = afterEach.size() / 2;
+    InputWindow window;
+    window.buffer.reset(new char[text.size()]);
+    text.copy(window.buffer.get(), text.size());
+    window.size = text.size();
+    for (bool last : {false, true}) {
+        window.last = last;
+        const size_t whole = last ? text.size() : afterEach.back();  // fewer line ends than asked for
+        const std::pair<uint64_t, size_t> cases[] = {
+            {1, afterEach[0]},          {half - 7, afterEach[half - 8]}, {half + 5, afterEach[half + 4]},
+            {lineEnds - 1, afterEach[lineEnds - 2]}, {lineEnds, whole}, {lineEnds + 1, whole},
+        };
+        for (const auto& [maxLineEnds, cut] : cases) EXPECT_EQ(windowCut(window, maxLineEnds), cut) << maxLineEnds << " " << last;
+    }
+}
+
+TEST(InputWindow, AfterSoManyLineEndsAcrossBlocks) {
+    // Lines of 1 to 300 bytes, so that line ends fall at every place of the blocks counted.
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += std::string(static_cast<size_t>(i * 37 % 300), 'x') + "\n";
+    text += "tail";
+    std::vector<size_t> afterEach;  // just after each line end, found one byte at a time
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') afterEach.push_back(i + 1);
+    EXPECT_EQ(afterLineEnds(text, 0), 0u);
+    for (size_t n = 1; n <= afterEach.size(); ++n) EXPECT_EQ(afterLineEnds(text, n), afterEach[n - 1]) << n;
+    EXPECT_EQ(afterLineEnds(text, afterEach.size() + 1), std::string_view::npos);
+    EXPECT_EQ(afterLineEnds("", 1), std::string_view::npos);
 }
 
 TEST(InputWindow, ReadAgainOnlyWhileTheFileHoldsTheBytes) {
