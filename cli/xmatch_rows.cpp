@@ -200,10 +200,12 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
     for (size_t t = first; t < end; ++t) {
         const bool hasPair = next < pairCount && matched[next].target == t;
         if (!hasPair && !o.keepUnmatched) continue;
+        // A mapped file cut short reads as zeros: no row is made of them.
         if (inputCutShort()) throw InputCutShort{};
         scan.at = targets.rowStart[t];
         readTableRecord(scan, fields, line);
         composeTargetCells(c, fields);
+        if (inputCutShort()) throw InputCutShort{};
         if (!hasPair) {
             out += c.targetCells;
             out += emptyStarCells;
@@ -223,7 +225,6 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
                          source.rowsInAll);
         }
     }
-    if (inputCutShort()) throw InputCutShort{};  // the last row may echo the zeros
 }
 
 constexpr size_t kTargetsForTwoWriters = 20'000;

@@ -72,8 +72,15 @@ void MappableFileClose::operator()(MappableFile* file) const {
 }
 
 MappableFileHandle openForMapping(const std::filesystem::path& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK, and the kind checked again once open: should the path have become a named
+    // pipe meanwhile, the open neither waits for a writer nor maps it.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return nullptr;
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return nullptr;
+    }
     return MappableFileHandle(new MappableFile{descriptor});
 }
 

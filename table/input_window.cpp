@@ -11,10 +11,11 @@
 namespace {
 
 // Follows the lines through the next bytes of the input: false when one grows past the cap,
-// the line then starting at lineStart in the piece (which may be before it) and, with
-// countLines, source.line being its line. From each line end it jumps to the last line end
-// within the cap's reach, so a piece of short lines costs a few looks per MiB; counting them
-// costs a look at every byte, which a mapped file leaves until a line is too large.
+// *failedLineStart then being where that line starts, counted from the piece's start (below 0
+// when it began before the piece) and, with countLines, source.line being its line. From each
+// line end it jumps to the last line end within the cap's reach, so a piece of short lines
+// costs a few looks per MiB; counting them costs a look at every byte, which a mapped file
+// leaves until a line is too large.
 bool linesWithinCap(InputSource& source, std::string_view piece, bool countLines = true,
                     int64_t* failedLineStart = nullptr) {
     size_t lineStart = 0;  // in piece; the line began source.lineBytes before the piece
@@ -58,7 +59,7 @@ std::string lineTooLarge(const InputSource& source) {
            std::to_string(kInputLineLimitBytes) + " bytes (1 MiB)";
 }
 
-// The window made the file's bytes [offset, offset + size) as mapped now, or nothing when they
+// The window made the file's bytes [offset, offset + size) as mapped now; false when they
 // cannot be mapped.
 bool mapWindow(const InputSource& source, InputWindow& window, uint64_t offset, size_t size) {
     window.mapped.reset();
