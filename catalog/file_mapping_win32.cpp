@@ -1,5 +1,6 @@
 // Whole files in memory on Windows: a read-only section of the file and one view of it, or
-// ReadFile into committed pages.
+// ReadFile into committed pages. Inputs read a window at a time are read, not mapped: the
+// reader copes with every kind of file the same way.
 #include "catalog/file_mapping.h"
 
 #include <windows.h>
@@ -84,3 +85,17 @@ std::optional<BlobBytes> copyFileIntoMemory(const std::filesystem::path& path, s
     VirtualProtect(memory, size, PAGE_READONLY, &previous);  // nothing writes the copy from here on
     return BlobBytes{bytes, got};
 }
+
+struct MappableFile {};
+
+void MappableFileClose::operator()(MappableFile* file) const { delete file; }
+
+MappableFileHandle openForMapping(const std::filesystem::path&) { return nullptr; }
+
+bool currentFileBytes(const MappableFile&, uint64_t&) { return false; }
+
+std::shared_ptr<const MappedRange> mapFileRange(const MappableFile&, uint64_t, size_t) { return nullptr; }
+
+MappedRange::~MappedRange() = default;
+
+bool inputCutShort() { return false; }

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "table/input_mapping.h"
+#include "catalog/file_mapping.h"
 
 // The longest line an input may hold, line end excluded. Reading stops as soon as one is
 // longer, so an endless stream without line ends (/dev/zero) ends with the reason.
