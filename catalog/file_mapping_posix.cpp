@@ -114,6 +114,7 @@ struct GuardedRange {
 std::array<GuardedRange, 16> guardedRanges;
 std::atomic<bool> cutShort{false};
 struct sigaction previousBusAction;
+uintptr_t pageBytes = 4096;  // the system's, set before the handler is: sysconf is no call for a handler
 std::once_flag handlerInstalled;
 
 bool guarded(uintptr_t address) {
@@ -127,9 +128,9 @@ bool guarded(uintptr_t address) {
 void onBusError(int signal, siginfo_t* info, void* context) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
     if (guarded(address)) {
-        const uintptr_t page = address & ~(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
-        void* zeros = mmap(reinterpret_cast<void*>(page), static_cast<size_t>(sysconf(_SC_PAGESIZE)), PROT_READ,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        const uintptr_t page = address & ~(pageBytes - 1);
+        void* zeros = mmap(reinterpret_cast<void*>(page), pageBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                           -1, 0);
         if (zeros != MAP_FAILED) {
             cutShort.store(true);
             return;  // the read is made again, of the zeros
@@ -144,6 +145,7 @@ void onBusError(int signal, siginfo_t* info, void* context) {
 }
 
 void installHandler() {
+    pageBytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     struct sigaction action {};
     action.sa_sigaction = onBusError;
     action.sa_flags = SA_SIGINFO;
