@@ -4,9 +4,33 @@
 // exception left on a thread, or a thread destroyed unjoined, would abort the program.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
+
+// Past this many threads a long job gains little: the memory it streams through, not the
+// cores, sets its pace, and each thread adds lists of its own.
+constexpr unsigned kMostSharingThreads = 8;
+
+// How many threads a long job is shared among: one a core, at most kMostSharingThreads;
+// MALVORAN_THREADS (1 to kMostSharingThreads) sets the number instead, to leave cores to
+// other work or to compare the results of different counts.
+inline unsigned sharingThreads() {
+    static const unsigned count = [] {
+        if (const char* set = std::getenv("MALVORAN_THREADS")) {
+            unsigned value = 0;
+            const char* end = set + std::strlen(set);
+            const auto read = std::from_chars(set, end, value);
+            if (read.ec == std::errc{} && read.ptr == end && value >= 1) return std::min(value, kMostSharingThreads);
+        }
+        return std::clamp(std::thread::hardware_concurrency(), 1u, kMostSharingThreads);
+    }();
+    return count;
+}
 
 // Runs job(j) for every j below jobCount: job 0 on the calling thread, each other on a
 // thread of its own. A thread that cannot be started leaves its job to the calling thread, as
