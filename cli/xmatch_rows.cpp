@@ -230,11 +230,11 @@ void writeTargetRows(TableWriter& writer, const RowSource& source, size_t first,
 constexpr size_t kTargetsForTwoWriters = 20'000;
 
 // A slice of the rows, prepared in one buffer: at most kSliceTargets targets, and no more
-// than kSlicePairs pairs unless one target alone has more. kSliceBuffers buffers are reused in
-// turn, so the rows held in memory are at most that many slices, whatever the list's length.
+// than kSlicePairs pairs unless one target alone has more. One buffer more than there are
+// writers is reused in turn, so the rows held in memory are at most that many slices, whatever
+// the list's length.
 constexpr size_t kSliceTargets = 32'768;
 constexpr size_t kSlicePairs = 32'768;
-constexpr size_t kSliceBuffers = 3;
 
 // Where each slice of the targets ends, in order.
 std::vector<size_t> sliceEnds(const CrossMatchResult& matched, size_t targetCount) {
@@ -254,45 +254,48 @@ std::vector<size_t> sliceEnds(const CrossMatchResult& matched, size_t targetCoun
     return ends;
 }
 
-// The hand-over between the two threads: which slice is taken next, which is written next,
-// which buffers hold a prepared slice, and whether one thread writes now.
+// The hand-over between the writers: which slice is taken next, which is written next, which
+// buffers hold a prepared slice, and whether one thread writes now.
 struct SliceTurns {
     std::mutex lock;
     std::condition_variable changed;
     size_t nextToPrepare = 0, nextToWrite = 0;
-    bool ready[kSliceBuffers] = {};
+    std::vector<char> ready;  // a flag a buffer
     bool writing = false;
     bool stopped = false;  // a thread failed: the other gives up too rather than wait for it
 };
 
 }  // namespace
 
-// Step six, the writer: the rows in target order. For a long list two threads take slices in
+// Step six, the writer: the rows in target order. For a long list the writers take slices in
 // turn, each preparing its slice in a buffer of its own; whichever finds the next slice in
-// order ready writes it, and any ready after it, while the other goes on preparing.
+// order ready writes it, and any ready after it, while the others go on preparing.
 void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar) {
     const size_t targetCount = source.table.rows.size();
-    if (targetCount < kTargetsForTwoWriters || std::thread::hardware_concurrency() < 2) {
+    if (targetCount < kTargetsForTwoWriters || sharingThreads() < 2) {
         writeTargetRows(writer, source, 0, targetCount, &bar);
         return;
     }
     const std::vector<size_t> ends = sliceEnds(source.matched, targetCount);
-    std::vector<TableWriter> buffers(kSliceBuffers, collectingWriter(writer));
+    const unsigned writers = static_cast<unsigned>(std::clamp<size_t>(ends.size(), 2, sharingThreads()));
+    const size_t bufferCount = writers + 1;
+    std::vector<TableWriter> buffers(bufferCount, collectingWriter(writer));
     SliceTurns turns;
+    turns.ready.assign(bufferCount, 0);
     // The writing fills the second half of the part's share of the bar.
     const uint64_t halfShare = targetCount / 2;
     auto writeReady = [&](std::unique_lock<std::mutex>& held) {
         turns.writing = true;
-        while (!turns.stopped && turns.nextToWrite < ends.size() && turns.ready[turns.nextToWrite % kSliceBuffers]) {
+        while (!turns.stopped && turns.nextToWrite < ends.size() && turns.ready[turns.nextToWrite % bufferCount]) {
             const size_t slice = turns.nextToWrite;
             held.unlock();
-            TableWriter& buffer = buffers[slice % kSliceBuffers];
+            TableWriter& buffer = buffers[slice % bufferCount];
             writeCollected(writer, buffer);
             buffer.pending.clear();
             showProgress(bar, "writing", source.rowsBefore + halfShare + ends[slice] * halfShare / targetCount,
                          source.rowsInAll);
             held.lock();
-            turns.ready[slice % kSliceBuffers] = false;
+            turns.ready[slice % bufferCount] = 0;
             ++turns.nextToWrite;
             turns.changed.notify_all();
         }
@@ -305,13 +308,13 @@ void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar
                 if (turns.stopped || turns.nextToPrepare == ends.size()) return;
                 const size_t slice = turns.nextToPrepare++;
                 // The buffer is free once the slice that used it before is written.
-                turns.changed.wait(held, [&] { return turns.stopped || slice < turns.nextToWrite + kSliceBuffers; });
+                turns.changed.wait(held, [&] { return turns.stopped || slice < turns.nextToWrite + bufferCount; });
                 if (turns.stopped) return;
                 held.unlock();
-                writeTargetRows(buffers[slice % kSliceBuffers], source, slice == 0 ? 0 : ends[slice - 1], ends[slice],
+                writeTargetRows(buffers[slice % bufferCount], source, slice == 0 ? 0 : ends[slice - 1], ends[slice],
                                 nullptr);
                 held.lock();
-                turns.ready[slice % kSliceBuffers] = true;
+                turns.ready[slice % bufferCount] = 1;
                 if (!turns.writing) writeReady(held);
             }
         } catch (...) {
@@ -321,5 +324,5 @@ void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar
             throw;
         }
     };
-    runBeside(prepareAndWrite, prepareAndWrite);
+    runOnThreads(writers, [&](unsigned) { prepareAndWrite(); });
 }

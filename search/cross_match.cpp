@@ -256,12 +256,12 @@ void reserveLists(WorkerPairs& worker, size_t pairs, bool everyStar, size_t targ
 // for this many targets ahead.
 constexpr uint32_t kSlotsAhead = 16;
 
-// Below this many targets a second worker costs more than it saves.
-constexpr size_t kTargetsForTwoWorkers = 20'000;
+// A worker costs more than it saves unless it has this many targets of its own.
+constexpr size_t kTargetsForAWorker = 10'000;
 
 unsigned workersFor(const CrossMatchSettings& settings, size_t targetCount) {
     if (settings.workers != 0) return settings.workers;
-    return targetCount >= kTargetsForTwoWorkers && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    return static_cast<unsigned>(std::clamp<size_t>(targetCount / kTargetsForAWorker, 1, sharingThreads()));
 }
 
 // Runs work(w) for every worker w, the first on the calling thread, and waits for all.

@@ -19,8 +19,8 @@ struct CrossMatchSettings {
     bool everyStar = false;   // every star within the radius, else only the nearest
     bool atEpoch = false;     // match the positions carried to J2000.0 + years by proper motion
     double years = 0;
-    unsigned workers = 0;     // threads sharing the cells; 0: two for a long list where there
-                              // are two processors, else one. The result is the same.
+    unsigned workers = 0;     // threads sharing the cells; 0: one for every 10,000 targets, at
+                              // most sharingThreads(). The result is the same.
 };
 
 // One pair: the target's number in the list, the star with its separation in arcminutes, and

@@ -498,85 +498,126 @@ std::optional<size_t> cutOfWindow(std::string_view window, size_t from, size_t q
     return std::nullopt;
 }
 
+// What one piece of a window read on its own thread gives: its rows, and where and why it
+// stopped. A piece after the first counts its lines from 0.
+struct WindowPiece {
+    TargetRows rows;
+    TableProblem problem;
+    TableScan stopped, afterLast;
+    bool read = false;
+};
+
+// A reader costs more than it saves unless it has this much of the window to itself.
+constexpr size_t kBytesForAReader = size_t{1} << 19;
+
 // The rows of a long window of CSV or TSV records (from scan's place to the text's end) read in
-// two halves at once, cut by cutOfWindow, with the result of one reader: the same rows, the
-// same first problem on the same line, scan left in the same place. Each half keeps its own
-// lists, and the first half's take the second's. Where the halves cannot tell what one reader
-// would have done (the first half stopped before the cut, or the second read past maxRows),
-// one reader goes on from where the first half's certain rows end. Nothing, and no problem,
-// when the window has no cut.
-std::optional<std::optional<TargetRows>> readWindowInTwoHalves(std::string_view text, const TableLayout& layout,
-                                                               TableScan& scan, size_t maxRows, TableProblem& problem,
-                                                               bool moreTextFollows) {
+// pieces at once, one a thread, cut by cutOfWindow, with the result of one reader: the same
+// rows, the same first problem on the same line, scan left in the same place. Each piece keeps
+// its own lists, and the first's take the others'. Where the pieces cannot tell what one
+// reader would have done (a piece stopped before its cut, at a quoted field running over it, or
+// the rows so far pass maxRows), one reader goes on from where the certain rows end. Nothing,
+// and no problem, when the window has no cut.
+std::optional<std::optional<TargetRows>> readWindowInPieces(std::string_view text, const TableLayout& layout,
+                                                            TableScan& scan, size_t maxRows, TableProblem& problem,
+                                                            bool moreTextFollows, unsigned readers) {
     const std::string_view window = text.substr(scan.at);
     const bool quotesRead = layout.delimiter == ',';
-    // The counts of both halves of the window at once: the quotes before its middle, and the
-    // line ends, which bound the rows.
-    const size_t middle = window.size() / 2;
-    QuotesAndLineEnds before, after;
-    runBeside([&] { before = countQuotesAndLineEnds(window.substr(0, middle)); },
-              [&] { after = countQuotesAndLineEnds(window.substr(middle)); });
-    // A window with more line ends than maxRows may hold more rows than are read: the second
-    // half could read rows that are not wanted, so one reader takes it.
-    if (before.lineEnds + after.lineEnds > maxRows) return std::nullopt;
-    const std::optional<size_t> cut = cutOfWindow(window, middle, before.quotes, quotesRead);
-    if (!cut) return std::nullopt;
-    const size_t split = scan.at + *cut;
-    const size_t allRoom = std::min(maxRows, before.lineEnds + after.lineEnds + 1);
+    // The counts of every stretch of the window at once: the quotes before each stretch's start,
+    // and the line ends, which bound the rows.
+    std::vector<size_t> stretchStart(readers + 1);
+    for (unsigned k = 0; k <= readers; ++k) stretchStart[k] = window.size() * k / readers;
+    std::vector<QuotesAndLineEnds> counts(readers);
+    runOnThreads(readers, [&](unsigned k) {
+        counts[k] = countQuotesAndLineEnds(window.substr(stretchStart[k], stretchStart[k + 1] - stretchStart[k]));
+    });
+    size_t lineEnds = 0;
+    for (const QuotesAndLineEnds& c : counts) lineEnds += c.lineEnds;
+    // A window with more line ends than maxRows may hold more rows than are read: a later piece
+    // could read rows that are not wanted, so one reader takes it.
+    if (lineEnds > maxRows) return std::nullopt;
+    // cut[k] is where piece k starts, as an offset into text; the last entry is the text's end.
+    std::vector<size_t> cut{scan.at};
+    std::vector<size_t> room;  // rows a piece can hold at most: the line ends of the stretches it meets, and one
+    size_t quotesBefore = counts[0].quotes;
+    for (unsigned k = 1; k < readers; ++k) {
+        const std::optional<size_t> at = cutOfWindow(window, stretchStart[k], quotesBefore, quotesRead);
+        quotesBefore += counts[k].quotes;
+        if (at && scan.at + *at > cut.back()) cut.push_back(scan.at + *at);
+    }
+    if (cut.size() == 1) return std::nullopt;
+    cut.push_back(text.size());
+    const size_t pieceCount = cut.size() - 1;
+    const size_t allRoom = std::min(maxRows, lineEnds + 1);
+    for (size_t p = 0; p < pieceCount; ++p) {
+        size_t bound = 1;
+        for (unsigned k = 0; k < readers; ++k)
+            if (scan.at + stretchStart[k] < cut[p + 1] && scan.at + stretchStart[k + 1] > cut[p]) bound += counts[k].lineEnds;
+        room.push_back(p == 0 ? allRoom : std::min(allRoom, bound));
+    }
 
-    // The first half reads as if more text followed, so that a quoted field running past the
-    // cut stops it rather than failing; the second counts its lines from 0 until the first's
-    // line at the cut is known.
-    TargetRows rows, second;
-    // The second half's lists are taken here, as large as the first's: memory a helper thread
-    // takes comes from an arena of its own, where the large pages asked for are seldom had, and
-    // in a list just large enough the pages at either end are small ones. Each small page
-    // touched costs more than the work done on it; room not touched costs nothing.
-    reserveWithLargePages(second.rowStart, allRoom);
-    reserveWithLargePages(second.raDeg, allRoom);
-    reserveWithLargePages(second.decDeg, allRoom);
-    TableProblem secondProblem;
-    TableScan firstStopped, secondStopped, secondAfterLast;
-    bool firstRead = false, secondRead = false;
-    runBeside(
-        [&] {
-            firstRead = readRowsFrom(text.substr(0, split), scan.at, scan.line, layout, rows, problem, allRoom, maxRows,
-                                     &firstStopped, true);
-        },
-        [&] {
-            secondRead = readRowsFrom(text, split, 0, layout, second, secondProblem, allRoom, maxRows, &secondStopped,
-                                      moreTextFollows, &secondAfterLast);
-        });
-    const size_t firstCount = rows.size();
-    if (!firstRead || firstCount == maxRows) {
-        scan = firstStopped;
+    // A piece before the last reads as if more text followed, so that a quoted field running
+    // past its cut stops it rather than failing.
+    std::vector<WindowPiece> pieces(pieceCount);
+    // The later pieces' lists are taken here: memory a helper thread takes may come from an
+    // arena of its own, where the large pages asked for are seldom had.
+    for (size_t p = 1; p < pieceCount; ++p) {
+        reserveWithLargePages(pieces[p].rows.rowStart, room[p]);
+        reserveWithLargePages(pieces[p].rows.raDeg, room[p]);
+        reserveWithLargePages(pieces[p].rows.decDeg, room[p]);
+    }
+    runOnThreads(static_cast<unsigned>(pieceCount), [&](unsigned p) {
+        // Filled here and moved back at the end: the pieces' records lie side by side, and
+        // every row read would write cache lines the other readers use.
+        WindowPiece mine = std::move(pieces[p]);
+        const bool lastPiece = p + 1 == pieceCount;
+        const std::string_view pieceText = lastPiece ? text : text.substr(0, cut[p + 1]);
+        mine.read = readRowsFrom(pieceText, cut[p], p == 0 ? scan.line : 0, layout, mine.rows, mine.problem, room[p],
+                                 maxRows, &mine.stopped, lastPiece ? moreTextFollows : true, &mine.afterLast);
+        pieces[p] = std::move(mine);
+    });
+
+    TargetRows rows = std::move(pieces[0].rows);
+    if (!pieces[0].read || rows.size() == maxRows) {
+        scan = pieces[0].stopped;
         scan.text = text;
-        if (!firstRead) return std::optional<TargetRows>{};
-        return std::optional<TargetRows>{std::move(rows)};
-    }
-    const uint64_t splitLine = firstStopped.line;
-    const size_t total = firstCount + second.size();
-    // One reader from where the first half's rows end: on past the cut when the first half
-    // stopped at a quoted field running over it, or from the cut when the second half's
-    // outcome depends on how many rows came before.
-    if (firstStopped.at != split || total > maxRows || total >= std::numeric_limits<uint32_t>::max()) {
-        if (!readRowsFrom(text, firstStopped.at, splitLine, layout, rows, problem, allRoom, maxRows - firstCount, &scan,
-                          moreTextFollows))
+        if (!pieces[0].read) {
+            problem = std::move(pieces[0].problem);
             return std::optional<TargetRows>{};
+        }
         return std::optional<TargetRows>{std::move(rows)};
     }
-    // One reader stops after the last of maxRows rows, before whatever follows it.
-    scan = total == maxRows ? secondAfterLast : secondStopped;
-    scan.line += splitLine;
-    if (total < maxRows && !secondRead) {
-        problem = std::move(secondProblem);
-        problem.line += splitLine;
-        return std::optional<TargetRows>{};
+    // Where the certain rows end: the scan after the last piece taken, its line counted from
+    // the window's start.
+    TableScan certain = pieces[0].stopped;
+    for (size_t p = 1; p < pieceCount; ++p) {
+        WindowPiece& piece = pieces[p];
+        const uint64_t pieceLine = certain.line;
+        const size_t total = rows.size() + piece.rows.size();
+        // One reader from where the certain rows end: on past the cut when the piece before
+        // stopped at a quoted field running over it, or from the cut when this piece's outcome
+        // depends on how many rows came before.
+        if (certain.at != cut[p] || total > maxRows || total >= std::numeric_limits<uint32_t>::max()) {
+            if (!readRowsFrom(text, certain.at, certain.line, layout, rows, problem, allRoom, maxRows - rows.size(),
+                              &scan, moreTextFollows))
+                return std::optional<TargetRows>{};
+            return std::optional<TargetRows>{std::move(rows)};
+        }
+        if (total < maxRows && !piece.read) {
+            problem = std::move(piece.problem);
+            problem.line += pieceLine;
+            return std::optional<TargetRows>{};
+        }
+        rows.rowStart.insert(rows.rowStart.end(), piece.rows.rowStart.begin(), piece.rows.rowStart.end());
+        rows.raDeg.insert(rows.raDeg.end(), piece.rows.raDeg.begin(), piece.rows.raDeg.end());
+        rows.decDeg.insert(rows.decDeg.end(), piece.rows.decDeg.begin(), piece.rows.decDeg.end());
+        rows.recordOverLines = rows.recordOverLines || piece.rows.recordOverLines;
+        // One reader stops after the last of maxRows rows, before whatever follows it.
+        certain = total == maxRows ? piece.afterLast : piece.stopped;
+        certain.line += pieceLine;
+        if (total == maxRows) break;
     }
-    rows.rowStart.insert(rows.rowStart.end(), second.rowStart.begin(), second.rowStart.end());
-    rows.raDeg.insert(rows.raDeg.end(), second.raDeg.begin(), second.raDeg.end());
-    rows.decDeg.insert(rows.decDeg.end(), second.decDeg.begin(), second.decDeg.end());
-    rows.recordOverLines = rows.recordOverLines || second.recordOverLines;
+    scan = certain;
+    scan.text = text;
     return std::optional<TargetRows>{std::move(rows)};
 }
 
@@ -699,12 +740,13 @@ std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayou
 
 std::optional<TargetRows> readTargetRowsPart(std::string_view text, const TableLayout& layout, TableScan& scan,
                                              size_t maxRows, TableProblem& problem, bool moreTextFollows) {
-    // A long window of CSV or TSV records is read in two halves at once. ECSV is not: a quote
-    // in one of its comment lines would throw the count of quotes off.
-    if (layout.syntax == TableSyntax::Delimited && text.size() - scan.at >= kBytesForTwoReaders && maxRows > 1 &&
-        std::thread::hardware_concurrency() >= 2) {
+    // A long window of CSV or TSV records is read in pieces at once. ECSV is not: a quote in
+    // one of its comment lines would throw the count of quotes off.
+    const unsigned readers =
+        static_cast<unsigned>(std::clamp<size_t>((text.size() - scan.at) / kBytesForAReader, 1, sharingThreads()));
+    if (layout.syntax == TableSyntax::Delimited && readers > 1 && maxRows > 1) {
         if (std::optional<std::optional<TargetRows>> read =
-                readWindowInTwoHalves(text, layout, scan, maxRows, problem, moreTextFollows))
+                readWindowInPieces(text, layout, scan, maxRows, problem, moreTextFollows, readers))
             return std::move(*read);
     }
     TargetRows rows;

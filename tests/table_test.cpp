@@ -1,7 +1,7 @@
 // The table library's rules as tables of cases: the UTF-8 decoder, the quoting of a field in
 // csv and ecsv (and its escaping in votable), which values and names each output format can
-// carry, input bytes in messages, tables of targets read or refused (long windows of them in two
-// halves at once), and the value read back from a quoted CSV field.
+// carry, input bytes in messages, tables of targets read or refused (long windows of them in
+// pieces at once), and the value read back from a quoted CSV field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,11 +272,12 @@ TEST(TargetTables, ReadOrRefusedAtTheirLine) {
     }
 }
 
-// A long window of records, as readTargetRowsPart reads it in two halves at once: the rows,
-// their starts, the first problem and its line, and where the scan is left are those of one
-// reader over the whole, wherever the cut falls. The tables are over 1 MB, as such windows are.
-TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
-    constexpr size_t kRows = 60'000;
+// A long window of records, as readTargetRowsPart reads it in pieces at once (one a thread,
+// MALVORAN_THREADS of them): the rows, their starts, the first problem and its line, and where
+// the scan is left are those of one reader over the whole, wherever the cuts fall. The tables
+// are over 1 MB, as such windows are.
+TEST(TargetTables, AWindowReadInPiecesGivesWhatOneReaderGives) {
+    constexpr size_t kRows = 100'000;  // some 4.5 MB: room for eight pieces
     // Row i, with `name` in its name field (written as is, so quoted or not).
     auto row = [](size_t i, std::string_view name) {
         char ra[24], dec[24];
@@ -285,7 +286,8 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
         return std::to_string(i) + "," + std::string(name) + "," + ra + "," + dec + "\n";
     };
     auto quotedName = [](size_t i) { return "\"Field " + std::to_string(i % 97) + ", star \"\"" + std::to_string(i) + "\"\"\""; };
-    enum class Middle { Row, QuotedLineBreaks, EmptyLines };
+    // LongQuotedField: a quoted field so long that several pieces' cuts would fall inside it.
+    enum class Middle { Row, QuotedLineBreaks, EmptyLines, LongQuotedField };
     struct Case {
         const char* what;
         size_t strayAt;            // a row whose unquoted name holds a quote, or kRows for none
@@ -298,6 +300,8 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
         {"quotes balanced", kRows, Middle::Row, "", false, ""},
         {"a quoted line break where the halves would meet", kRows, Middle::QuotedLineBreaks, "", false, ""},
         {"empty lines where the halves would meet", kRows, Middle::EmptyLines, "", false, ""},
+        {"a quoted field over several cuts", kRows, Middle::LongQuotedField, "", false, ""},
+        {"a quoted field over several cuts, then a problem", kRows, Middle::LongQuotedField, "95", false, ""},
         {"a stray quote before the middle and a quoted line break after it", 100, Middle::QuotedLineBreaks, "", false, ""},
         {"a problem in the second half, on its line", kRows, Middle::QuotedLineBreaks, "95", false, ""},
         {"a stray quote and a problem after the middle", 100, Middle::QuotedLineBreaks, "x", false, ""},
@@ -310,14 +314,15 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
     constexpr size_t kBreaks = 1 << 16;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const uint64_t extraLines = c.middle == Middle::Row ? 0 : kBreaks;
+        const size_t breaks = c.middle == Middle::LongQuotedField ? 12 * kBreaks : kBreaks;
+        const uint64_t extraLines = c.middle == Middle::Row ? 0 : breaks;
         std::vector<std::string> lines;
         for (size_t i = 0; i < kRows; ++i) {
             lines.push_back(row(i, i == c.strayAt ? "x\"y" : quotedName(i)));
         }
-        if (c.middle == Middle::QuotedLineBreaks) {
+        if (c.middle == Middle::QuotedLineBreaks || c.middle == Middle::LongQuotedField) {
             std::string name = "\"";
-            for (size_t k = 0; k < kBreaks; ++k) name += "x\n";
+            for (size_t k = 0; k < breaks; ++k) name += "x\n";
             lines[kRows / 2] = row(kRows / 2, name + "\"");
         }
         if (c.middle == Middle::EmptyLines) lines[kRows / 2] += std::string(kBreaks, '\n');
@@ -351,9 +356,10 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
         // One reader: readTargetRows reads a table with quotes whole.
         std::optional<TargetRows> one = readTargetRows(complete.substr(0, complete.size() - tail.size()), *layout, oneProblem);
         TableScan scan = scanOfLayout(*layout, text, layout->bodyStart, layout->bodyLine);
-        const size_t maxRows = tail.empty() ? kRows + 10 : kRows;
-        const std::optional<TargetRows> halves = readTargetRowsPart(text, *layout, scan, maxRows, problem, c.cutLastRecord);
-        ASSERT_EQ(halves.has_value(), one.has_value());
+        // Room for every line, so that the window is read in pieces; with a tail, the rows alone.
+        const size_t maxRows = tail.empty() ? kRows + extraLines + 10 : kRows;
+        const std::optional<TargetRows> pieces = readTargetRowsPart(text, *layout, scan, maxRows, problem, c.cutLastRecord);
+        ASSERT_EQ(pieces.has_value(), one.has_value());
         if (!one) {
             EXPECT_EQ(problem.line, oneProblem.line);
             EXPECT_EQ(problem.line, 2 + kRows * 3 / 4 + extraLines);
@@ -372,9 +378,10 @@ TEST(TargetTables, AWindowReadInTwoHalvesGivesWhatOneReaderGives) {
             // All rows read, the scan at the end; with maxRows of them, right after the last.
             EXPECT_EQ(scan.at, text.size() - tail.size());
         }
-        EXPECT_EQ(halves->rowStart, one->rowStart);
-        EXPECT_EQ(halves->raDeg, one->raDeg);
-        EXPECT_EQ(halves->decDeg, one->decDeg);
+        EXPECT_EQ(pieces->rowStart, one->rowStart);
+        EXPECT_EQ(pieces->raDeg, one->raDeg);
+        EXPECT_EQ(pieces->decDeg, one->decDeg);
+        EXPECT_EQ(pieces->recordOverLines, one->recordOverLines);
     }
 }
 

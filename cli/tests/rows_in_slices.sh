@@ -4,7 +4,7 @@
 # writes straight through, in the same order. The cases: one slice only; a slice and a short
 # one after it (a list that is no multiple of the slice); --all over a wide radius, where a
 # slice ends early on its count of pairs, with the pairs of each target kept together.
-# On a single core one thread writes every list and the cases hold trivially.
+# The same lists on one and on three threads give the same bytes too.
 #   rows_in_slices.sh MALVORAN_CLI WORK_FOLDER
 program=$1
 work=$2
@@ -62,6 +62,12 @@ for case in "25000 --radius 30 --format csv" "50000 --radius 60 --keep-unmatched
     # Two pairs a target on average: the first slice's targets have more pairs than it takes.
     case $options in *--all*) [ "$rows" -ge $((2 * count)) ] || fail "$case: $rows rows, too few to end a slice on its pairs" ;; esac
     if cmp -s whole.out expected.out; then echo "ok: $case ($rows rows)"; else fail "$case: the rows differ from the pieces' rows"; fi
+    # The whole list on one thread and on three (readers, workers and writers alike): the same bytes.
+    for threads in 1 3; do
+        # shellcheck disable=SC2086
+        MALVORAN_THREADS=$threads "$program" xmatch $options list.csv >threads.out 2>stderr || fail "$case on $threads threads: $(head -c 300 stderr)"
+        cmp -s whole.out threads.out || fail "$case: the rows on $threads threads differ"
+    done
 done
 
 echo "$failures failures"
