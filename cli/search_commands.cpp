@@ -1,9 +1,11 @@
 // The cone and id commands: one search read and checked as the dialog reads its fields, or a
 // batch of identifiers answered in one pass.
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
-#include <thread>
 
 #include "cli/command_support.h"
 #include "cli/cone_operands.h"
@@ -14,7 +16,6 @@
 #include "query/field_text.h"
 #include "query/search_query.h"
 #include "search/identifier_lookup.h"
-#include "search/large_pages.h"
 #include "search/run_on_threads.h"
 #include "search/run_query.h"
 #include "table/input_window.h"
@@ -104,12 +105,10 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
 
 // The batch's identifiers that the main catalogue does not carry and the supplement does, each
 // noted on stderr as for one identifier.
-void noteSupplementOnly(const Supplement& supplement, const std::vector<IdQuery>& queries,
-                        const std::vector<IdentifierHit>& mainHits, std::FILE* err) {
-    std::vector<bool> answered(queries.size(), false);
-    for (const IdentifierHit& hit : mainHits) answered[hit.query] = true;
-    for (const IdentifierHit& hit : findByIdentifiers(supplement.stars, queries))
-        if (!answered[hit.query]) writeText(err, supplementOnlyNote(hit.star));
+void noteSupplementOnly(const BatchAnswers& fromSupplement, const BatchAnswers& fromMain, std::FILE* err) {
+    for (size_t q = 0; q < fromMain.queryCount(); ++q)
+        if (fromMain.of(q).empty())
+            for (const BatchRecord* r : fromSupplement.of(q)) writeText(err, supplementOnlyNote(r->star));
 }
 
 // One line of a batch: where it stands and its text as given.
@@ -118,30 +117,27 @@ struct BatchLine {
     std::string_view text;
 };
 
-// The lines of the text, without their line ends, numbered on from linesBefore; lines that are
-// empty or hold only blanks are no queries.
-std::vector<BatchLine> batchLines(std::string_view text, uint64_t linesBefore = 0) {
-    std::vector<BatchLine> lines;
-    reserveWithLargePages(lines, countLineEnds(text) + 1);
-    uint64_t number = linesBefore;
-    while (!text.empty()) {
-        ++number;
+// A batch part's lines are shared among threads from this many on, each thread with at least
+// this many, so that a short batch is read and written by one.
+constexpr size_t kLinesPerThread = 8192;
+
+unsigned threadsFor(size_t lineCount) {
+    return static_cast<unsigned>(std::clamp<size_t>(lineCount / kLinesPerThread, 1, sharingThreads()));
+}
+
+// Whether a line holds a query: lines that are empty or hold only blanks are none.
+bool holdsQuery(std::string_view line) { return line.find_first_not_of(" \t") != std::string_view::npos; }
+
+// Each line of the text, without its line end, handed to onLine(line, lineEndsBefore).
+template <class OnLine>
+void forEachLine(std::string_view text, OnLine onLine) {
+    for (uint64_t before = 0; !text.empty(); ++before) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        lines.push_back(BatchLine{number, line});
+        onLine(line, before);
     }
-    return lines;
-}
-
-// From this many lines on, a batch is read, and its table written, by two threads, each taking
-// half of the lines.
-constexpr size_t kLinesForTwoThreads = 20000;
-
-bool twoThreadsFor(size_t lineCount) {
-    return lineCount >= kLinesForTwoThreads && std::thread::hardware_concurrency() >= 2;
 }
 
 // The place of a line refused and why.
@@ -150,49 +146,16 @@ struct RefusedLine {
     std::string why;
 };
 
-// The queries of lines first to end, each checked as a line of the format; they go to queries at
-// the lines' own places. The result is the first line refused, if any.
-std::optional<RefusedLine> readQueries(const std::vector<BatchLine>& lines, size_t first, size_t end, TableFormat format,
-                                       std::vector<IdQuery>& queries, bool& asciiOnly) {
-    for (size_t i = first; i < end; ++i) {
-        const std::string_view text = lines[i].text;
-        const std::optional<IdQuery> query = parseIdQuery(fieldTextAsRead(fromUtf8(text)));
-        const std::string_view unfit = unfitForFormat(text, format);
-        if (text.find('\r') != std::string_view::npos)
-            return RefusedLine{i, "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read"};
-        if (!query) return RefusedLine{i, toUtf8(fieldMessage(QueryField::Identifier).english)};
-        if (!unfit.empty()) return RefusedLine{i, "the line " + std::string(unfit)};
-        queries[i] = *query;
-        for (char c : text) asciiOnly = asciiOnly && static_cast<unsigned char>(c) < 0x80;
-    }
+// The query of a line, checked as a line of the format, into `query`; why not, if it is refused.
+std::optional<std::string> readQuery(std::string_view text, TableFormat format, IdQuery& query) {
+    const std::optional<IdQuery> read = parseIdQuery(fieldTextAsRead(fromUtf8(text)));
+    const std::string_view unfit = unfitForFormat(text, format);
+    if (text.find('\r') != std::string_view::npos)
+        return "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read";
+    if (!read) return toUtf8(fieldMessage(QueryField::Identifier).english);
+    if (!unfit.empty()) return "the line " + std::string(unfit);
+    query = *read;
     return std::nullopt;
-}
-
-// The rows of queries first to end: each query's stars from hits (in query order, starting at
-// hits[next]), and with keepUnmatched an empty row for a query no star carries.
-void writeBatchRows(TableWriter& writer, const std::vector<BatchLine>& lines, const std::vector<SourcedHit>& hits,
-                    const std::optional<Supplement>& supplement, size_t next, size_t first, size_t end,
-                    bool keepUnmatched) {
-    RowCells row;
-    const size_t starCells = kResultColumnCount + (supplement ? 2 : 0);
-    for (size_t q = first; q < end; ++q) {
-        const bool matched = next < hits.size() && hits[next].hit.query == q;
-        if (!matched && keepUnmatched) {
-            clearRow(row);
-            appendCell(row, lines[q].text);
-            for (size_t k = 0; k < starCells; ++k) endCell(row);
-            writeRow(writer, row);
-        }
-        for (; next < hits.size() && hits[next].hit.query == q; ++next) {
-            const IdentifierHit& hit = hits[next].hit;
-            clearRow(row);
-            appendCell(row, lines[q].text);
-            appendExportCells(row, hit.star, Match{hit.record, 0}, SearchMode::Identifier);
-            if (supplement)
-                appendSourceCells(row, hits[next].source, hpOfSource(&*supplement, hits[next].source, hit.record));
-            writeRow(writer, row);
-        }
-    }
 }
 
 // A batch is checked, then answered and written, a window of the input at a time: at most this
@@ -208,36 +171,83 @@ struct BatchPart {
     bool asciiOnly = true;  // every line is ASCII
 };
 
-// The lines of a part read and checked (a long part in two halves at once, the first line
-// refused in either being the one reported), or nothing after the first refused on err.
+// What one thread reads of a part: a run of its text, cut after a line end, with the lines
+// before it and the queries they hold.
+struct TextRun {
+    std::string_view text;
+    uint64_t linesBefore = 0;
+    size_t queriesBefore = 0;
+    size_t queries = 0;
+    uint64_t lineEnds = 0;
+    bool asciiOnly = true;
+    std::optional<RefusedLine> refused;
+};
+
+// The text in `count` runs of about equal length, each cut after a line end.
+std::vector<TextRun> textRuns(std::string_view text, unsigned count) {
+    std::vector<TextRun> runs(count);
+    size_t begin = 0;
+    for (unsigned j = 0; j < count; ++j) {
+        size_t end = text.size();
+        if (j + 1 < count) {
+            end = std::max(begin, text.size() / count * (j + 1));
+            const size_t lineEnd = text.find('\n', end);
+            end = lineEnd == std::string_view::npos ? text.size() : std::max(begin, lineEnd + 1);
+        }
+        runs[j].text = text.substr(begin, end - begin);
+        begin = end;
+    }
+    return runs;
+}
+
+// The lines of a part read and checked, a long part by several threads at once, each over a run
+// of its text (the first line refused in any being the one reported), or nothing after the
+// first refused on err.
 std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t linesBefore, TableFormat format,
                                         const std::string& name, std::FILE* err) {
+    const unsigned threads = threadsFor(countLineEnds(partText));
+    std::vector<TextRun> runs = textRuns(partText, threads);
+    // First each run's queries counted, then read into their places in the part's lists.
+    runOnThreads(threads, [&](unsigned j) {
+        TextRun& run = runs[j];
+        forEachLine(run.text, [&](std::string_view line, uint64_t) { run.queries += holdsQuery(line) ? 1 : 0; });
+        run.lineEnds = countLineEnds(run.text);
+    });
+    size_t queryCount = 0;
+    for (TextRun& run : runs) {
+        run.linesBefore = linesBefore;
+        run.queriesBefore = queryCount;
+        linesBefore += run.lineEnds;
+        queryCount += run.queries;
+    }
     BatchPart part;
-    part.lines = batchLines(partText, linesBefore);
-    const std::vector<BatchLine>& lines = part.lines;
-    std::vector<IdQuery>& queries = part.queries;
-    reserveWithLargePages(queries, lines.size());
-    queries.resize(lines.size());
-    const bool twoThreads = twoThreadsFor(lines.size());
-    const size_t half = twoThreads ? lines.size() / 2 : lines.size();
-    bool secondAsciiOnly = true;
-    std::optional<RefusedLine> secondRefused;
-    std::optional<RefusedLine> refused;
-    auto readFirstHalf = [&] { refused = readQueries(lines, 0, half, format, queries, part.asciiOnly); };
-    if (twoThreads) {
-        runBeside(readFirstHalf, [&] {
-            secondRefused = readQueries(lines, half, lines.size(), format, queries, secondAsciiOnly);
+    part.lines.resize(queryCount);
+    part.queries.resize(queryCount);
+    runOnThreads(threads, [&](unsigned j) {
+        TextRun& run = runs[j];
+        size_t at = run.queriesBefore;
+        bool asciiOnly = true;
+        forEachLine(run.text, [&](std::string_view line, uint64_t before) {
+            if (run.refused || !holdsQuery(line)) return;
+            part.lines[at] = BatchLine{run.linesBefore + before + 1, line};
+            if (std::optional<std::string> why = readQuery(line, format, part.queries[at])) {
+                run.refused = RefusedLine{at, std::move(*why)};
+                return;
+            }
+            for (char c : line) asciiOnly = asciiOnly && static_cast<unsigned char>(c) < 0x80;
+            ++at;
         });
-    } else {
-        readFirstHalf();
+        run.asciiOnly = asciiOnly;
+    });
+    for (const TextRun& run : runs) {
+        if (run.refused) {
+            writeText(err, escapedForMessage(name + ":" + std::to_string(part.lines[run.refused->at].number) + ": " +
+                                             run.refused->why) +
+                               "\n");
+            return std::nullopt;
+        }
+        part.asciiOnly = part.asciiOnly && run.asciiOnly;
     }
-    if (!refused) refused = std::move(secondRefused);
-    if (refused) {
-        writeText(err, escapedForMessage(name + ":" + std::to_string(lines[refused->at].number) + ": " + refused->why) +
-                           "\n");
-        return std::nullopt;
-    }
-    part.asciiOnly = part.asciiOnly && secondAsciiOnly;
     return part;
 }
 
@@ -250,37 +260,163 @@ struct BatchSources {
     TableFormat format;
 };
 
+// The rows of a batch's queries: the query's cell, then its star's, one row for each star, or
+// with keepUnmatched one row with empty star cells for a query no star carries.
+class BatchRows {
+public:
+    BatchRows(const BatchPart& part, const BatchAnswers& main, const BatchAnswers* supplementAnswers,
+              const Supplement* supplement, bool keepUnmatched, TableFormat format, bool crlf)
+        : part_(part),
+          main_(main),
+          supplementAnswers_(supplementAnswers),
+          supplement_(supplement),
+          keepUnmatched_(keepUnmatched),
+          format_(format),
+          pieces_(rowPiecesOf(format, crlf)) {
+        for (size_t k = 0; k < kResultColumnCount + (supplement ? 2 : 0); ++k) {
+            emptyStarCells_ += pieces_.separator;
+            appendCellText(emptyStarCells_, {}, format);
+        }
+        emptyStarCells_ += pieces_.rowEnd;
+    }
+
+    // The rows of queries first to end appended to out's pending text, which is written as it
+    // fills a chunk unless out collects it.
+    void write(TableWriter& out, size_t first, size_t end) const {
+        std::string queryCell;
+        for (size_t q = first; q < end; ++q) {
+            const std::span<const BatchRecord* const> mainRecords = main_.of(q);
+            const std::span<const BatchRecord* const> supplementRecords =
+                supplementAnswers_ != nullptr ? supplementAnswers_->of(q) : std::span<const BatchRecord* const>{};
+            if (mainRecords.empty() && supplementRecords.empty() && !keepUnmatched_) continue;
+            queryCell = pieces_.rowStart;
+            appendCellText(queryCell, part_.lines[q].text, format_);
+            std::string& text = out.pending;
+            if (mainRecords.empty() && supplementRecords.empty()) {
+                text += queryCell;
+                text += emptyStarCells_;
+            }
+            for (const BatchRecord* r : mainRecords) appendRow(text, queryCell, *r, StarSource::Main);
+            for (const BatchRecord* r : supplementRecords) appendRow(text, queryCell, *r, StarSource::Supplement);
+            writeFullChunk(out);
+        }
+    }
+
+private:
+    void appendValueCell(std::string& text, const char* value, const char* valueEnd) const {
+        text += pieces_.separator;
+        appendCellText(text, std::string_view(value, static_cast<size_t>(valueEnd - value)), format_);
+    }
+
+    void appendRow(std::string& text, const std::string& queryCell, const BatchRecord& r, StarSource source) const {
+        text += queryCell;
+        char value[kExportValueRoom];
+        for (const ResultColumnFacts& facts : kResultColumns)
+            appendValueCell(text, value, writeExportValue(value, r.star, facts.column));
+        if (supplement_ != nullptr) {
+            const std::string_view catalogue = source == StarSource::Main ? "main" : "suppl1";
+            appendValueCell(text, catalogue.data(), catalogue.data() + catalogue.size());
+            appendValueCell(text, value,
+                            writeExportNumber(value, hpOfSource(supplement_, source, r.record),
+                                              columnFacts(ResultColumn::HpMag).exportDecimals));
+        }
+        text += pieces_.rowEnd;
+    }
+
+    const BatchPart& part_;
+    const BatchAnswers& main_;
+    const BatchAnswers* supplementAnswers_;
+    const Supplement* supplement_;
+    bool keepUnmatched_;
+    TableFormat format_;
+    RowPieces pieces_;
+    std::string emptyStarCells_;  // the star's cells of a query no star carries, and the row's end
+};
+
+// The rows of a part written in slices of this many queries: a long part's by several threads,
+// each making a slice in a buffer of its own, the slices written in order as they are ready.
+constexpr size_t kSliceQueries = 4096;
+
+// The turns of the threads that make slices: which slice is taken next, which is written next,
+// which buffers hold a slice made, and whether a thread is writing.
+struct SliceTurns {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t nextToMake = 0, nextToWrite = 0;
+    std::vector<char> ready;
+    bool writing = false;
+    bool stopped = false;  // a thread failed: the others give up too rather than wait for it
+};
+
+// Slices 0 to sliceCount of a table made by makeSlice(buffer, slice) on `threads` threads and
+// written to the writer in order. Each thread takes the next slice, makes it in a buffer of a
+// ring of twice as many as the threads (so that the rows held are a few slices, whatever the
+// part's length) and then writes whatever slices are ready in order, unless another is at it.
+template <class MakeSlice>
+void writeSlicesInOrder(TableWriter& writer, size_t sliceCount, unsigned threads, MakeSlice makeSlice) {
+    const size_t bufferCount = size_t{2} * threads;
+    std::vector<TableWriter> buffers(bufferCount, collectingWriter(writer));
+    SliceTurns turns;
+    turns.ready.assign(bufferCount, 0);
+    auto writeReady = [&](std::unique_lock<std::mutex>& held) {
+        turns.writing = true;
+        while (!turns.stopped && turns.nextToWrite < sliceCount && turns.ready[turns.nextToWrite % bufferCount]) {
+            const size_t slice = turns.nextToWrite;
+            held.unlock();
+            TableWriter& buffer = buffers[slice % bufferCount];
+            writeCollected(writer, buffer);
+            buffer.pending.clear();
+            held.lock();
+            turns.ready[slice % bufferCount] = 0;
+            ++turns.nextToWrite;
+            turns.changed.notify_all();
+        }
+        turns.writing = false;
+    };
+    runOnThreads(threads, [&](unsigned) {
+        try {
+            for (;;) {
+                std::unique_lock<std::mutex> held(turns.lock);
+                if (turns.stopped || turns.nextToMake == sliceCount) return;
+                const size_t slice = turns.nextToMake++;
+                // The buffer is free once the slice that used it before is written.
+                turns.changed.wait(held, [&] { return turns.stopped || slice < turns.nextToWrite + bufferCount; });
+                if (turns.stopped) return;
+                held.unlock();
+                makeSlice(buffers[slice % bufferCount], slice);
+                held.lock();
+                turns.ready[slice % bufferCount] = 1;
+                if (!turns.writing) writeReady(held);
+            }
+        } catch (...) {
+            const std::lock_guard<std::mutex> held(turns.lock);
+            turns.stopped = true;
+            turns.changed.notify_all();
+            throw;
+        }
+    });
+}
+
 // The rows of one part: its queries answered, then written in their order.
 void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSources& sources, std::FILE* err) {
-    const std::vector<BatchLine>& lines = part.lines;
-    const std::vector<IdQuery>& queries = part.queries;
     const std::optional<Supplement>& supplement = sources.supplement;
-    const bool keepUnmatched = sources.keepUnmatched;
-    const std::vector<IdentifierHit> mainHits = findByIdentifiers(sources.catalog, queries);
-    const std::vector<SourcedHit> hits = joinBatchAnswers(
-        mainHits, supplement ? findByIdentifiers(supplement->stars, queries) : std::vector<IdentifierHit>{});
-    if (sources.noteFrom) noteSupplementOnly(*sources.noteFrom, queries, mainHits, err);
-    if (!twoThreadsFor(lines.size())) {
-        writeBatchRows(writer, lines, hits, supplement, 0, 0, queries.size(), keepUnmatched);
+    const IdentifierBatch batch(part.queries);
+    const BatchAnswers main = answerBatch(sources.catalog, batch);
+    std::optional<BatchAnswers> fromSupplement;
+    if (supplement) fromSupplement = answerBatch(supplement->stars, batch);
+    if (sources.noteFrom) noteSupplementOnly(answerBatch(sources.noteFrom->stars, batch), main, err);
+    const BatchRows rows(part, main, fromSupplement ? &*fromSupplement : nullptr, supplement ? &*supplement : nullptr,
+                         sources.keepUnmatched, writer.format, writer.crlf);
+    const size_t queryCount = part.queries.size();
+    const unsigned threads = threadsFor(queryCount);
+    if (threads == 1) {
+        rows.write(writer, 0, queryCount);
         return;
     }
-    const size_t half = lines.size() / 2;
-    // The second half's rows are made in memory while the first half's are written.
-    const size_t secondHits = static_cast<size_t>(
-        std::partition_point(hits.begin(), hits.end(), [&](const SourcedHit& h) { return h.hit.query < half; }) -
-        hits.begin());
-    TableWriter secondHalf = collectingWriter(writer);
-    // Room for the half's rows at once (a row of a star is some 80 bytes, 160 in votable), so
-    // that the text is not copied again as it grows.
-    const size_t halfRows = (hits.size() - secondHits) + (keepUnmatched ? queries.size() - half : 0);
-    secondHalf.pending.reserve(halfRows * (sources.format == TableFormat::Votable ? 192 : 112));
-    preferLargePages(secondHalf.pending.data(), secondHalf.pending.capacity());
-    runBeside([&] { writeBatchRows(writer, lines, hits, supplement, 0, 0, half, keepUnmatched); },
-              [&] {
-                  writeBatchRows(secondHalf, lines, hits, supplement, secondHits, half, queries.size(),
-                                 keepUnmatched);
-              });
-    writeCollected(writer, secondHalf);
+    writeSlicesInOrder(writer, (queryCount + kSliceQueries - 1) / kSliceQueries, threads,
+                       [&](TableWriter& buffer, size_t slice) {
+                           rows.write(buffer, slice * kSliceQueries, std::min(queryCount, (slice + 1) * kSliceQueries));
+                       });
 }
 
 // A part of the batch: where its text lies in the input and how many lines stand before it.

@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <thread>
 
-#include "search/large_pages.h"
 #include "search/run_on_threads.h"
 
 namespace {
@@ -71,8 +69,8 @@ MatchList findByIdentifier(const Catalog& catalog, const IdQuery& query) {
 namespace {
 
 constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
-// From this many queries on, two threads share the pass.
-constexpr size_t kQueriesForTwoReaders = 1000;
+// From this many queries on, the pass is shared among threads, each over a run of records.
+constexpr size_t kQueriesForSharedPass = 1000;
 
 // A Tycho key as two words.
 struct TycWords {
@@ -138,6 +136,13 @@ struct TycKeyTable {
     }
 };
 
+size_t tycQueryCount(std::span<const IdQuery> queries) {
+    return static_cast<size_t>(
+        std::count_if(queries.begin(), queries.end(), [](const IdQuery& q) { return q.kind == IdKind::Tyc; }));
+}
+
+}  // namespace
+
 // The distinct identifiers of a batch, numbered: Hipparcos numbers by a table indexed by the
 // number, Tycho keys in a hash table with a bit filter in front.
 struct BatchKeys {
@@ -147,44 +152,43 @@ struct BatchKeys {
     std::vector<uint32_t> keyOfQuery;  // the key of each query of the batch
     uint32_t keyCount = 0;
 
+    explicit BatchKeys(std::span<const IdQuery> queries)
+        : keyOfHip(kMaxHip + 1, kNoKey),
+          tycKeys(tycQueryCount(queries)),
+          tycFilter(size_t{1} << kFilterWordBits, 0),
+          keyOfQuery(queries.size()) {
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const IdQuery& q = queries[i];
+            if (q.kind != IdKind::Hip) continue;
+            if (keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
+            keyOfQuery[i] = keyOfHip[q.hipNumber];
+        }
+        for (size_t i = 0; i < queries.size(); ++i) {
+            const IdQuery& q = queries[i];
+            if (q.kind != IdKind::Tyc) continue;
+            const TycWords words = wordsOf(q.tycKey.data());
+            keyOfQuery[i] = tycKeys.add(words, keyCount);
+            const uint64_t mixed = filterMix(words);
+            tycFilter[filterWord(mixed)] |= filterBits(mixed);
+        }
+    }
+
     bool mayHoldTyc(uint64_t mixed) const {
         const uint64_t bits = filterBits(mixed);
         return (tycFilter[filterWord(mixed)] & bits) == bits;
     }
 };
 
-BatchKeys numberKeys(std::span<const IdQuery> queries) {
-    const size_t tycQueries = static_cast<size_t>(
-        std::count_if(queries.begin(), queries.end(), [](const IdQuery& q) { return q.kind == IdKind::Tyc; }));
-    BatchKeys keys{std::vector<uint32_t>(kMaxHip + 1, kNoKey), TycKeyTable(tycQueries),
-                   std::vector<uint64_t>(size_t{1} << kFilterWordBits, 0), std::vector<uint32_t>(queries.size()), 0};
-    for (size_t i = 0; i < queries.size(); ++i) {
-        const IdQuery& q = queries[i];
-        if (q.kind != IdKind::Hip) continue;
-        if (keys.keyOfHip[q.hipNumber] == kNoKey) keys.keyOfHip[q.hipNumber] = keys.keyCount++;
-        keys.keyOfQuery[i] = keys.keyOfHip[q.hipNumber];
-    }
-    for (size_t i = 0; i < queries.size(); ++i) {
-        const IdQuery& q = queries[i];
-        if (q.kind != IdKind::Tyc) continue;
-        const TycWords words = wordsOf(q.tycKey.data());
-        keys.keyOfQuery[i] = keys.tycKeys.add(words, keys.keyCount);
-        const uint64_t mixed = filterMix(words);
-        keys.tycFilter[filterWord(mixed)] |= filterBits(mixed);
-    }
-    return keys;
-}
+IdentifierBatch::IdentifierBatch(std::span<const IdQuery> queries) : keys_(std::make_unique<BatchKeys>(queries)) {}
+IdentifierBatch::IdentifierBatch(IdentifierBatch&&) noexcept = default;
+IdentifierBatch::~IdentifierBatch() = default;
+std::span<const uint32_t> IdentifierBatch::keyOfQuery() const { return keys_->keyOfQuery; }
 
-// A record that carries a key of the batch, with a copy of it taken during the pass.
-struct KeyHit {
-    uint32_t key;
-    uint32_t record;
-    StarRecord star;
-};
+namespace {
 
 // The records first to end that carry a key, in record order, onto found.
 void findKeysInRecords(const Catalog& catalog, const BatchKeys& keys, uint32_t first, uint32_t end,
-                       std::vector<KeyHit>& found) {
+                       std::vector<BatchRecord>& found) {
     const StarRecord* records = catalog.records;
     for (uint32_t n = first; n < end; ++n) {
         const StarRecord* r = records + n;
@@ -199,54 +203,48 @@ void findKeysInRecords(const Catalog& catalog, const BatchKeys& keys, uint32_t f
     }
 }
 
-// The one pass over the catalogue: every record that carries a key, in record order. A long
-// batch has the records read by two threads, each over half of them; their lists follow one
-// another.
-std::vector<KeyHit> passOverRecords(const Catalog& catalog, const BatchKeys& keys, size_t queryCount) {
-    std::vector<KeyHit> hits;
-    // Most identifiers name one star or two; room for more is made as the pass finds them.
-    reserveWithLargePages(hits, queryCount + queryCount / 4);
-    const uint32_t recordCount = recordCountOf(catalog);
-    if (queryCount < kQueriesForTwoReaders || std::thread::hardware_concurrency() < 2) {
-        findKeysInRecords(catalog, keys, 0, recordCount, hits);
-        return hits;
-    }
-    std::vector<KeyHit> secondHalf;
-    reserveWithLargePages(secondHalf, queryCount / 2 + queryCount / 4);
-    runBeside([&] { findKeysInRecords(catalog, keys, 0, recordCount / 2, hits); },
-              [&] { findKeysInRecords(catalog, keys, recordCount / 2, recordCount, secondHalf); });
-    hits.insert(hits.end(), secondHalf.begin(), secondHalf.end());
-    return hits;
-}
-
-// The records of each key, still in record order, then each query's in query order.
-std::vector<IdentifierHit> hitsInQueryOrder(const std::vector<KeyHit>& keyHits, const BatchKeys& keys) {
-    std::vector<uint32_t> keyFirst(keys.keyCount + 1, 0);
-    for (const KeyHit& h : keyHits) ++keyFirst[h.key + 1];
-    for (uint32_t k = 1; k <= keys.keyCount; ++k) keyFirst[k] += keyFirst[k - 1];
-    std::vector<uint32_t> hitsByKey(keyHits.size());  // positions in keyHits
-    {
-        std::vector<uint32_t> next(keyFirst.begin(), keyFirst.end() - 1);
-        for (uint32_t h = 0; h < keyHits.size(); ++h) hitsByKey[next[keyHits[h].key]++] = h;
-    }
-    size_t hitCount = 0;
-    for (uint32_t key : keys.keyOfQuery) hitCount += keyFirst[key + 1] - keyFirst[key];
-    std::vector<IdentifierHit> hits;
-    reserveWithLargePages(hits, hitCount);
-    for (size_t i = 0; i < keys.keyOfQuery.size(); ++i) {
-        const uint32_t key = keys.keyOfQuery[i];
-        for (uint32_t k = keyFirst[key]; k < keyFirst[key + 1]; ++k) {
-            const KeyHit& found = keyHits[hitsByKey[k]];
-            hits.push_back({static_cast<uint32_t>(i), found.record, found.star});
-        }
-    }
-    return hits;
-}
-
 }  // namespace
 
+BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch) {
+    const BatchKeys& keys = batch.keys();
+    const size_t queryCount = keys.keyOfQuery.size();
+    BatchAnswers answers;
+    answers.keyOfQuery_ = keys.keyOfQuery;
+
+    // The pass: a long batch has the records read by several threads, each over a run of them
+    // with a list of its own; the lists follow one another in record order.
+    const uint32_t recordCount = recordCountOf(catalog);
+    const unsigned readers = queryCount < kQueriesForSharedPass ? 1 : sharingThreads();
+    answers.found_.resize(readers);
+    // Most identifiers name one star or two; room for more is made as the pass finds them.
+    for (std::vector<BatchRecord>& list : answers.found_) list.reserve((queryCount + queryCount / 4) / readers + 16);
+    const auto runStart = [&](unsigned j) { return static_cast<uint32_t>(uint64_t{recordCount} * j / readers); };
+    runOnThreads(readers, [&](unsigned j) {
+        findKeysInRecords(catalog, keys, runStart(j), runStart(j + 1), answers.found_[j]);
+    });
+
+    // The records grouped by key, each key's still in record order: counted, then placed from
+    // the last back, so that each key's count ends where its records start.
+    std::vector<uint32_t>& keyFirst = answers.keyFirst_;
+    keyFirst.assign(keys.keyCount + 1, 0);
+    size_t foundCount = 0;
+    for (const std::vector<BatchRecord>& list : answers.found_) {
+        foundCount += list.size();
+        for (const BatchRecord& r : list) ++keyFirst[r.key];
+    }
+    uint32_t sum = 0;
+    for (uint32_t& k : keyFirst) k = sum += k;  // each key's end
+    answers.byKey_.resize(foundCount);
+    for (auto list = answers.found_.rbegin(); list != answers.found_.rend(); ++list)
+        for (auto r = list->rbegin(); r != list->rend(); ++r) answers.byKey_[--keyFirst[r->key]] = &*r;
+    return answers;
+}
+
 std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
-    const BatchKeys keys = numberKeys(queries);
-    const std::vector<KeyHit> keyHits = passOverRecords(catalog, keys, queries.size());
-    return hitsInQueryOrder(keyHits, keys);
+    const IdentifierBatch batch(queries);
+    const BatchAnswers answers = answerBatch(catalog, batch);
+    std::vector<IdentifierHit> hits;
+    for (size_t q = 0; q < answers.queryCount(); ++q)
+        for (const BatchRecord* r : answers.of(q)) hits.push_back({static_cast<uint32_t>(q), r->record, r->star});
+    return hits;
 }
