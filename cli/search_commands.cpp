@@ -2,10 +2,13 @@
 // batch of identifiers answered in one pass.
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "cli/command_support.h"
 #include "cli/cone_operands.h"
@@ -106,16 +109,11 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
 // The batch's identifiers that the main catalogue does not carry and the supplement does, each
 // noted on stderr as for one identifier.
 void noteSupplementOnly(const BatchAnswers& fromSupplement, const BatchAnswers& fromMain, std::FILE* err) {
+    std::vector<const BatchRecord*> records;
     for (size_t q = 0; q < fromMain.queryCount(); ++q)
-        if (fromMain.of(q).empty())
-            for (const BatchRecord* r : fromSupplement.of(q)) writeText(err, supplementOnlyNote(r->star));
+        if (!fromMain.answered(q))
+            for (const BatchRecord* r : fromSupplement.of(q, records)) writeText(err, supplementOnlyNote(r->star));
 }
-
-// One line of a batch: where it stands and its text as given.
-struct BatchLine {
-    uint64_t number;
-    std::string_view text;
-};
 
 // A batch part's lines are shared among threads from this many on, each thread with at least
 // this many, so that a short batch is read and written by one.
@@ -128,15 +126,15 @@ unsigned threadsFor(size_t lineCount) {
 // Whether a line holds a query: lines that are empty or hold only blanks are none.
 bool holdsQuery(std::string_view line) { return line.find_first_not_of(" \t") != std::string_view::npos; }
 
-// Each line of the text, without its line end, handed to onLine(line, lineEndsBefore).
+// Each line of the text, without its line end, handed to onLine(line).
 template <class OnLine>
 void forEachLine(std::string_view text, OnLine onLine) {
-    for (uint64_t before = 0; !text.empty(); ++before) {
+    while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        onLine(line, before);
+        onLine(line);
     }
 }
 
@@ -164,21 +162,49 @@ std::optional<std::string> readQuery(std::string_view text, TableFormat format, 
 constexpr uint64_t kLinesPerPart = 500'000;
 constexpr size_t kBatchWindowBytes = size_t{16} << 20;
 
-// One part of a batch: its lines and their queries, checked.
-struct BatchPart {
-    std::vector<BatchLine> lines;
-    std::vector<IdQuery> queries;
-    bool asciiOnly = true;  // every line is ASCII
+// A list filled by several threads, each over a range of it, without a pass on one thread that
+// first clears it: each of its pages is first touched, and so given its memory, by the thread
+// that fills it. Only the elements written are read.
+template <class T>
+class ListFilledInPlace {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ListFilledInPlace() = default;
+    explicit ListFilledInPlace(size_t size) : bytes_(new std::byte[size * sizeof(T)]), size_(size) {}
+
+    void put(size_t i, const T& value) { std::construct_at(data() + i, value); }
+    const T& operator[](size_t i) const { return data()[i]; }
+    std::span<const T> all() const { return {data(), size_}; }
+    size_t size() const { return size_; }
+
+private:
+    T* data() const { return std::launder(reinterpret_cast<T*>(bytes_.get())); }
+
+    std::unique_ptr<std::byte[]> bytes_;
+    size_t size_ = 0;
 };
 
-// What one thread reads of a part: a run of its text, cut after a line end, with the lines
-// before it and the queries they hold.
+// One part of a batch: its text, the lines that hold queries and their queries, checked.
+struct BatchPart {
+    std::string_view text;
+    uint64_t linesBefore = 0;                   // the lines of the input before the part's
+    ListFilledInPlace<std::string_view> lines;  // each without its line end
+    ListFilledInPlace<IdQuery> queries;
+    bool asciiOnly = true;  // every line is ASCII
+
+    // The number of line k in the input, counted when a message needs it.
+    uint64_t lineNumber(size_t k) const {
+        return linesBefore + countLineEnds(text.substr(0, static_cast<size_t>(lines[k].data() - text.data()))) + 1;
+    }
+};
+
+// What one thread reads of a part: a run of its text, cut after a line end, and the queries
+// before it and in it.
 struct TextRun {
     std::string_view text;
-    uint64_t linesBefore = 0;
     size_t queriesBefore = 0;
     size_t queries = 0;
-    uint64_t lineEnds = 0;
     bool asciiOnly = true;
     std::optional<RefusedLine> refused;
 };
@@ -210,30 +236,28 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
     // First each run's queries counted, then read into their places in the part's lists.
     runOnThreads(threads, [&](unsigned j) {
         TextRun& run = runs[j];
-        forEachLine(run.text, [&](std::string_view line, uint64_t) { run.queries += holdsQuery(line) ? 1 : 0; });
-        run.lineEnds = countLineEnds(run.text);
+        forEachLine(run.text, [&](std::string_view line) { run.queries += holdsQuery(line) ? 1 : 0; });
     });
     size_t queryCount = 0;
     for (TextRun& run : runs) {
-        run.linesBefore = linesBefore;
         run.queriesBefore = queryCount;
-        linesBefore += run.lineEnds;
         queryCount += run.queries;
     }
-    BatchPart part;
-    part.lines.resize(queryCount);
-    part.queries.resize(queryCount);
+    BatchPart part{partText, linesBefore, ListFilledInPlace<std::string_view>(queryCount),
+                   ListFilledInPlace<IdQuery>(queryCount)};
     runOnThreads(threads, [&](unsigned j) {
         TextRun& run = runs[j];
         size_t at = run.queriesBefore;
         bool asciiOnly = true;
-        forEachLine(run.text, [&](std::string_view line, uint64_t before) {
+        IdQuery query;
+        forEachLine(run.text, [&](std::string_view line) {
             if (run.refused || !holdsQuery(line)) return;
-            part.lines[at] = BatchLine{run.linesBefore + before + 1, line};
-            if (std::optional<std::string> why = readQuery(line, format, part.queries[at])) {
+            part.lines.put(at, line);
+            if (std::optional<std::string> why = readQuery(line, format, query)) {
                 run.refused = RefusedLine{at, std::move(*why)};
                 return;
             }
+            part.queries.put(at, query);
             for (char c : line) asciiOnly = asciiOnly && static_cast<unsigned char>(c) < 0x80;
             ++at;
         });
@@ -241,7 +265,7 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
     });
     for (const TextRun& run : runs) {
         if (run.refused) {
-            writeText(err, escapedForMessage(name + ":" + std::to_string(part.lines[run.refused->at].number) + ": " +
+            writeText(err, escapedForMessage(name + ":" + std::to_string(part.lineNumber(run.refused->at)) + ": " +
                                              run.refused->why) +
                                "\n");
             return std::nullopt;
@@ -284,13 +308,18 @@ public:
     // fills a chunk unless out collects it.
     void write(TableWriter& out, size_t first, size_t end) const {
         std::string queryCell;
+        std::vector<const BatchRecord*> mainList, supplementList;
         for (size_t q = first; q < end; ++q) {
-            const std::span<const BatchRecord* const> mainRecords = main_.of(q);
+            // The records lie in the pass's lists in record order, not in query order: each is
+            // asked for a few queries ahead, so that its reading does not wait on memory.
+            main_.prefetch(q + kQueriesAhead);
+            const std::span<const BatchRecord* const> mainRecords = main_.of(q, mainList);
             const std::span<const BatchRecord* const> supplementRecords =
-                supplementAnswers_ != nullptr ? supplementAnswers_->of(q) : std::span<const BatchRecord* const>{};
+                supplementAnswers_ != nullptr ? supplementAnswers_->of(q, supplementList)
+                                              : std::span<const BatchRecord* const>{};
             if (mainRecords.empty() && supplementRecords.empty() && !keepUnmatched_) continue;
             queryCell = pieces_.rowStart;
-            appendCellText(queryCell, part_.lines[q].text, format_);
+            appendCellText(queryCell, part_.lines[q], format_);
             std::string& text = out.pending;
             if (mainRecords.empty() && supplementRecords.empty()) {
                 text += queryCell;
@@ -303,6 +332,8 @@ public:
     }
 
 private:
+    static constexpr size_t kQueriesAhead = 8;
+
     void appendValueCell(std::string& text, const char* value, const char* valueEnd) const {
         text += pieces_.separator;
         appendCellText(text, std::string_view(value, static_cast<size_t>(valueEnd - value)), format_);
@@ -400,7 +431,7 @@ void writeSlicesInOrder(TableWriter& writer, size_t sliceCount, unsigned threads
 // The rows of one part: its queries answered, then written in their order.
 void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSources& sources, std::FILE* err) {
     const std::optional<Supplement>& supplement = sources.supplement;
-    const IdentifierBatch batch(part.queries);
+    const IdentifierBatch batch(part.queries.all());
     const BatchAnswers main = answerBatch(sources.catalog, batch);
     std::optional<BatchAnswers> fromSupplement;
     if (supplement) fromSupplement = answerBatch(supplement->stars, batch);
@@ -429,10 +460,11 @@ struct BatchPartPlace {
 // The first line of a part that holds more than ASCII, told on err as a problem: for a stream,
 // whose Query column was declared ASCII from its first part.
 void beyondDeclaredAscii(const BatchPart& part, const std::string& name, std::FILE* err) {
-    for (const BatchLine& line : part.lines) {
-        if (std::all_of(line.text.begin(), line.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    for (size_t k = 0; k < part.lines.size(); ++k) {
+        const std::string_view line = part.lines[k];
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        writeText(err, escapedForMessage(name + ":" + std::to_string(line.number) +
+        writeText(err, escapedForMessage(name + ":" + std::to_string(part.lineNumber(k)) +
                                          ": the line holds more than ASCII, which the Query column's type, declared "
                                          "from the first lines of a stream, cannot carry (read the list from a file, "
                                          "or use --format ecsv)") +
