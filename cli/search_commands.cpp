@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -284,8 +285,32 @@ struct BatchSources {
     TableFormat format;
 };
 
+// A piece of a row of at most 16 bytes, copied as a whole 16 whatever its length: what follows
+// it overwrites the bytes past it. A copy of a fixed length takes no call.
+struct ShortPiece {
+    char bytes[16] = {};
+    size_t size = 0;
+};
+
+ShortPiece shortPiece(std::string_view text) {
+    ShortPiece piece;
+    piece.size = std::min(text.size(), sizeof piece.bytes);  // the pieces of a row are shorter
+    std::memcpy(piece.bytes, text.data(), piece.size);
+    return piece;
+}
+
+char* put(char* at, const ShortPiece& piece) {
+    std::memcpy(at, piece.bytes, sizeof piece.bytes);
+    return at + piece.size;
+}
+
+// The star's cells of one row and the row's end, at most: each value quoted or escaped (six
+// bytes at most for one), between its pieces, and the bytes a short piece's copy writes past it.
+constexpr size_t kStarCellsRoom = (kResultColumnCount + 2) * (6 * kExportValueRoom + 32) + 32;
+
 // The rows of a batch's queries: the query's cell, then its star's, one row for each star, or
-// with keepUnmatched one row with empty star cells for a query no star carries.
+// with keepUnmatched one row with empty star cells for a query no star carries. Each row's star
+// cells are composed in a buffer of their own, then appended whole.
 class BatchRows {
 public:
     BatchRows(const BatchPart& part, const BatchAnswers& main, const BatchAnswers* supplementAnswers,
@@ -296,7 +321,12 @@ public:
           supplement_(supplement),
           keepUnmatched_(keepUnmatched),
           format_(format),
-          pieces_(rowPiecesOf(format, crlf)) {
+          pieces_(rowPiecesOf(format, crlf)),
+          separator_(shortPiece(pieces_.separator)),
+          cellStart_(shortPiece(pieces_.cellStart)),
+          cellEnd_(shortPiece(pieces_.cellEnd)),
+          emptyCell_(shortPiece(pieces_.emptyCell)),
+          rowEnd_(shortPiece(pieces_.rowEnd)) {
         for (size_t k = 0; k < kResultColumnCount + (supplement ? 2 : 0); ++k) {
             emptyStarCells_ += pieces_.separator;
             appendCellText(emptyStarCells_, {}, format);
@@ -308,7 +338,9 @@ public:
     // fills a chunk unless out collects it.
     void write(TableWriter& out, size_t first, size_t end) const {
         std::string queryCell;
+        std::string cell;
         std::vector<const BatchRecord*> mainList, supplementList;
+        std::vector<char> starCells(kStarCellsRoom);
         for (size_t q = first; q < end; ++q) {
             // The records lie in the pass's lists in record order, not in query order: each is
             // asked for a few queries ahead, so that its reading does not wait on memory.
@@ -325,8 +357,12 @@ public:
                 text += queryCell;
                 text += emptyStarCells_;
             }
-            for (const BatchRecord* r : mainRecords) appendRow(text, queryCell, *r, StarSource::Main);
-            for (const BatchRecord* r : supplementRecords) appendRow(text, queryCell, *r, StarSource::Supplement);
+            auto appendRow = [&](const BatchRecord& r, StarSource source) {
+                text += queryCell;
+                text.append(starCells.data(), putStarCells(starCells.data(), r, source, cell));
+            };
+            for (const BatchRecord* r : mainRecords) appendRow(*r, StarSource::Main);
+            for (const BatchRecord* r : supplementRecords) appendRow(*r, StarSource::Supplement);
             writeFullChunk(out);
         }
     }
@@ -334,24 +370,39 @@ public:
 private:
     static constexpr size_t kQueriesAhead = 8;
 
-    void appendValueCell(std::string& text, const char* value, const char* valueEnd) const {
-        text += pieces_.separator;
-        appendCellText(text, std::string_view(value, static_cast<size_t>(valueEnd - value)), format_);
+    // A cell after its separator: the value `write` puts at the place it is given, between the
+    // cell's pieces, quoted or escaped where the format needs it, or the empty cell when it puts
+    // nothing. `cell` is room for a value quoted or escaped.
+    template <class Write>
+    char* putCell(char* at, std::string& cell, Write&& write) const {
+        at = put(at, separator_);
+        char* const value = put(at, cellStart_);
+        char* const valueEnd = write(value);
+        if (valueEnd == value) return put(at, emptyCell_);
+        const std::string_view text(value, static_cast<size_t>(valueEnd - value));
+        if (standsAsIs(text, format_)) return put(valueEnd, cellEnd_);
+        cell.clear();
+        appendCellText(cell, text, format_);
+        std::memcpy(at, cell.data(), cell.size());
+        return at + cell.size();
     }
 
-    void appendRow(std::string& text, const std::string& queryCell, const BatchRecord& r, StarSource source) const {
-        text += queryCell;
-        char value[kExportValueRoom];
+    // The star's cells of a row and the row's end at `at`; the end of them.
+    char* putStarCells(char* at, const BatchRecord& r, StarSource source, std::string& cell) const {
         for (const ResultColumnFacts& facts : kResultColumns)
-            appendValueCell(text, value, writeExportValue(value, r.star, facts.column));
+            at = putCell(at, cell, [&](char* to) { return writeExportValue(to, r.star, facts.column); });
         if (supplement_ != nullptr) {
             const std::string_view catalogue = source == StarSource::Main ? "main" : "suppl1";
-            appendValueCell(text, catalogue.data(), catalogue.data() + catalogue.size());
-            appendValueCell(text, value,
-                            writeExportNumber(value, hpOfSource(supplement_, source, r.record),
-                                              columnFacts(ResultColumn::HpMag).exportDecimals));
+            at = putCell(at, cell, [&](char* to) {
+                std::memcpy(to, catalogue.data(), catalogue.size());
+                return to + catalogue.size();
+            });
+            const float hpMag = hpOfSource(supplement_, source, r.record);
+            at = putCell(at, cell, [&](char* to) {
+                return writeExportNumber(to, hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
+            });
         }
-        text += pieces_.rowEnd;
+        return put(at, rowEnd_);
     }
 
     const BatchPart& part_;
@@ -361,6 +412,7 @@ private:
     bool keepUnmatched_;
     TableFormat format_;
     RowPieces pieces_;
+    ShortPiece separator_, cellStart_, cellEnd_, emptyCell_, rowEnd_;
     std::string emptyStarCells_;  // the star's cells of a query no star carries, and the row's end
 };
 
