@@ -69,8 +69,10 @@ MatchList findByIdentifier(const Catalog& catalog, const IdQuery& query) {
 namespace {
 
 constexpr uint32_t kNoKey = std::numeric_limits<uint32_t>::max();
-// From this many queries on, the pass is shared among threads, each over a run of records.
+// From this many queries on, the pass over a catalogue of at least as many records as below
+// (the main one, not the supplement) is shared among threads, each over a run of records.
 constexpr size_t kQueriesForSharedPass = 1000;
+constexpr uint32_t kRecordsForSharedPass = 200'000;
 
 // A Tycho key as two words.
 struct TycWords {
@@ -116,10 +118,14 @@ struct TycKeyTable {
         shift = 64 - bits;
     }
 
+    // The slot where the search for the words starts.
+    size_t firstSlot(const TycWords& words) const {
+        return ((words.head ^ (uint64_t{words.tail} << 29)) * 0xC2B2AE3D27D4EB4Full) >> shift;
+    }
+
     // The slot that holds the words, or the empty one where they would go.
     size_t slotOf(const TycWords& words) const {
-        const uint64_t mixed = (words.head ^ (uint64_t{words.tail} << 29)) * 0xC2B2AE3D27D4EB4Full;
-        for (size_t at = mixed >> shift;; at = (at + 1) & (slots.size() - 1)) {
+        for (size_t at = firstSlot(words);; at = (at + 1) & (slots.size() - 1)) {
             const Slot& slot = slots[at];
             if (slot.key == kNoKey || (slot.head == words.head && slot.tail == words.tail)) return at;
         }
@@ -186,19 +192,39 @@ std::span<const uint32_t> IdentifierBatch::keyOfQuery() const { return keys_->ke
 
 namespace {
 
-// The records first to end that carry a key, in record order, onto found.
+// The records first to end that carry a key onto found, a block of them at a time: first the
+// records that may carry one are picked out, the entries of the tables they will look at asked
+// for; then those entries, read by then, are looked at. Ruling a record out takes the filter
+// and the Hipparcos table, which stay in the cache; a record that may carry a Tycho key needs
+// an entry of the hash table, which does not, and waiting for each in turn would cost the pass
+// as much as its reading the records.
 void findKeysInRecords(const Catalog& catalog, const BatchKeys& keys, uint32_t first, uint32_t end,
                        std::vector<BatchRecord>& found) {
+    constexpr uint32_t kBlock = 256;
     const StarRecord* records = catalog.records;
-    for (uint32_t n = first; n < end; ++n) {
-        const StarRecord* r = records + n;
-        const uint32_t hip = readU32LE(&r->hip);
-        if (hip != 0 && hip <= kMaxHip && keys.keyOfHip[hip] != kNoKey)
-            found.push_back({keys.keyOfHip[hip], n, readRecord(r), nullptr});
-        const TycWords words = wordsOf(r->tyc);
-        if (keys.mayHoldTyc(filterMix(words))) {
-            const uint32_t key = keys.tycKeys.find(words);
-            if (key != kNoKey) found.push_back({key, n, readRecord(r), nullptr});
+    uint32_t hipCandidates[kBlock], tycCandidates[kBlock];
+    for (uint32_t block = first; block < end; block += kBlock) {
+        const uint32_t blockEnd = std::min(end, block + kBlock);
+        uint32_t hips = 0, tycs = 0;
+        for (uint32_t n = block; n < blockEnd; ++n) {
+            const StarRecord* r = records + n;
+            const uint32_t hip = readU32LE(&r->hip);
+            hipCandidates[hips] = n;
+            hips += unsigned{hip != 0 && hip <= kMaxHip && keys.keyOfHip[hip] != kNoKey};
+            const TycWords words = wordsOf(r->tyc);
+            if (keys.mayHoldTyc(filterMix(words))) {
+                __builtin_prefetch(&keys.tycKeys.slots[keys.tycKeys.firstSlot(words)]);
+                tycCandidates[tycs++] = n;
+            }
+        }
+        for (uint32_t k = 0; k < hips; ++k) {
+            const StarRecord* r = records + hipCandidates[k];
+            found.push_back({keys.keyOfHip[readU32LE(&r->hip)], hipCandidates[k], readRecord(r), nullptr});
+        }
+        for (uint32_t k = 0; k < tycs; ++k) {
+            const StarRecord* r = records + tycCandidates[k];
+            const uint32_t key = keys.tycKeys.find(wordsOf(r->tyc));
+            if (key != kNoKey) found.push_back({key, tycCandidates[k], readRecord(r), nullptr});
         }
     }
 }
@@ -216,7 +242,8 @@ BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch) {
     // with a list of its own. Each then chains its records to their keys; the chains of a key
     // seen by two threads are in no order, which of() puts right.
     const uint32_t recordCount = recordCountOf(catalog);
-    const unsigned readers = queryCount < kQueriesForSharedPass ? 1 : sharingThreads();
+    const unsigned readers =
+        queryCount < kQueriesForSharedPass || recordCount < kRecordsForSharedPass ? 1 : sharingThreads();
     answers.found_.resize(readers);
     const auto runStart = [&](unsigned j) { return static_cast<uint32_t>(uint64_t{recordCount} * j / readers); };
     runOnThreads(readers, [&](unsigned j) {

@@ -59,7 +59,7 @@ private:
     friend BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch);
     const BatchRecord* firstOf(size_t query) const { return first_[keyOfQuery_[query]].load(std::memory_order_relaxed); }
 
-    std::vector<std::vector<BatchRecord>> found_;        // each reader's records, in record order
+    std::vector<std::vector<BatchRecord>> found_;        // the records each reader found
     std::vector<std::atomic<const BatchRecord*>> first_;  // of each key, the head of its records' chain
     std::span<const uint32_t> keyOfQuery_;
 };
