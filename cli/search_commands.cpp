@@ -146,8 +146,13 @@ struct RefusedLine {
 };
 
 // The query of a line, checked as a line of the format, into `query`; why not, if it is refused.
-std::optional<std::string> readQuery(std::string_view text, TableFormat format, IdQuery& query) {
-    const std::optional<IdQuery> read = parseIdQuery(fieldTextAsRead(fromUtf8(text)));
+// `wide` is room for the line's UTF-16, kept from line to line: an ASCII line's is its bytes
+// widened, which takes no decoding and, once it has room, no memory.
+std::optional<std::string> readQuery(std::string_view text, bool ascii, TableFormat format, std::wstring& wide,
+                                     IdQuery& query) {
+    if (ascii) wide.assign(text.begin(), text.end());
+    else wide = fromUtf8(text);
+    const std::optional<IdQuery> read = parseIdQuery(fieldTextAsRead(wide));
     const std::string_view unfit = unfitForFormat(text, format);
     if (text.find('\r') != std::string_view::npos)
         return "the lines end in CR alone (as on the classic Mac OS); only LF or CR LF line ends are read";
@@ -251,15 +256,18 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
         size_t at = run.queriesBefore;
         bool asciiOnly = true;
         IdQuery query;
+        std::wstring wide;
         forEachLine(run.text, [&](std::string_view line) {
             if (run.refused || !holdsQuery(line)) return;
             part.lines.put(at, line);
-            if (std::optional<std::string> why = readQuery(line, format, query)) {
+            bool ascii = true;
+            for (char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            if (std::optional<std::string> why = readQuery(line, ascii, format, wide, query)) {
                 run.refused = RefusedLine{at, std::move(*why)};
                 return;
             }
             part.queries.put(at, query);
-            for (char c : line) asciiOnly = asciiOnly && static_cast<unsigned char>(c) < 0x80;
+            asciiOnly = asciiOnly && ascii;
             ++at;
         });
         run.asciiOnly = asciiOnly;
