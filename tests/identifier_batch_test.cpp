@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/identifier_lookup.h"
@@ -111,6 +112,85 @@ TEST(IdentifierBatchTest, BatchesOfEverySizeFinishAndFindTheRecordsAtTheHalfway)
         for (const IdentifierHit& hit : hits)
             if (hit.record == records[hit.query]) found[hit.query] = true;
         for (uint32_t q = 0; q < size; ++q) EXPECT_TRUE(found[q]) << size << " queries: record " << records[q];
+    }
+}
+
+// A catalogue of its own whose records share identifiers across the whole of it, long enough
+// for the pass to be shared among threads: each of a key's records, found by different threads
+// in no order, comes in record order.
+TEST(IdentifierBatchTest, RecordsOfOneIdentifierFoundBySeveralReadersComeInRecordOrder) {
+    constexpr uint32_t kRecords = 300'000;
+    std::vector<StarRecord> records(kRecords);
+    std::vector<uint32_t> index(kIndexEntryCount, 0);
+    index[kCellCount] = kRecords;
+    std::vector<uint32_t> withHip, withTyc;
+    for (uint32_t n = 0; n < kRecords; ++n) {
+        StarRecord& r = records[n];
+        std::memcpy(r.tyc, "0002 00002 2", 12);
+        if (n % 3 == 0) {
+            r.hip = 42;
+            withHip.push_back(n);
+        }
+        if (n % 7 == 0) {
+            std::memcpy(r.tyc, "0001 00001 1", 12);
+            withTyc.push_back(n);
+        }
+    }
+    const Catalog catalog{index.data(), records.data()};
+    std::vector<IdQuery> batch{query(L"HIP 42"), query(L"TYC 1-1-1"), query(L"HIP 42")};
+    for (int n = 100; batch.size() < 2000; ++n) batch.push_back(query((L"HIP " + std::to_wstring(n)).c_str()));
+
+    const std::vector<IdentifierHit> hits = findByIdentifiers(catalog, batch);
+    std::vector<std::pair<uint32_t, uint32_t>> expected;  // query, record
+    for (uint32_t n : withHip) expected.emplace_back(0, n);
+    for (uint32_t n : withTyc) expected.emplace_back(1, n);
+    for (uint32_t n : withHip) expected.emplace_back(2, n);
+    ASSERT_EQ(hits.size(), expected.size());
+    for (size_t k = 0; k < hits.size(); ++k) {
+        ASSERT_EQ(hits[k].query, expected[k].first) << k;
+        ASSERT_EQ(hits[k].record, expected[k].second) << k;
+        ASSERT_EQ(std::memcmp(&hits[k].star, &records[hits[k].record], sizeof(StarRecord)), 0) << k;
+    }
+}
+
+// One batch answered from two catalogues, the main one and a part of it: each query gets the
+// records of its own lookup in that catalogue.
+TEST(IdentifierBatchTest, OneBatchAnswersFromEachCatalogueAsItsOwnLookups) {
+    const Catalog& catalog = sampleCatalog();
+    std::vector<StarRecord> copy(catalog.records + 1000, catalog.records + 6000);
+    std::vector<uint32_t> index(kIndexEntryCount, 0);
+    index[kCellCount] = static_cast<uint32_t>(copy.size());
+    const Catalog part{index.data(), copy.data()};
+    // A hundred identifiers, each asked for ten times over: enough queries for a shared pass.
+    std::vector<IdQuery> distinct;
+    RandomDraws draws{11};
+    for (int i = 0; i < 98; ++i) {
+        IdQuery q;
+        std::memcpy(q.tycKey.data(), catalog.records[draws.next() % 10000].tyc, 12);
+        distinct.push_back(q);
+    }
+    distinct.push_back(query(L"HIP 1007"));
+    distinct.push_back(query(L"HIP 103542"));  // three stars
+    std::vector<IdQuery> batch;
+    for (int i = 0; i < 1000; ++i) batch.push_back(distinct[draws.next() % distinct.size()]);
+
+    const IdentifierBatch keys(batch);
+    std::vector<const BatchRecord*> records;
+    for (const Catalog* from : {&catalog, &part}) {
+        std::map<std::string, std::vector<uint32_t>> lookups;  // by the query's bytes
+        const BatchAnswers answers = answerBatch(*from, keys);
+        size_t answered = 0;
+        for (size_t q = 0; q < batch.size(); ++q) {
+            const std::string bytes(reinterpret_cast<const char*>(&batch[q]), sizeof(IdQuery));
+            if (!lookups.contains(bytes))
+                for (const Match& m : findByIdentifier(*from, batch[q]).entries) lookups[bytes].push_back(m.record);
+            std::vector<uint32_t> found;
+            for (const BatchRecord* r : answers.of(q, records)) found.push_back(r->record);
+            EXPECT_EQ(found, lookups[bytes]) << "query " << q;
+            EXPECT_EQ(answers.answered(q), !found.empty());
+            answered += found.empty() ? 0 : 1;
+        }
+        EXPECT_GT(answered, from == &part ? 10u : 900u);
     }
 }
 
