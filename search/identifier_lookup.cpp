@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
+#include "search/large_pages.h"
 #include "search/run_on_threads.h"
 
 namespace {
@@ -108,13 +111,25 @@ struct TycKeyTable {
         uint32_t tail = 0;
         uint32_t key = kNoKey;  // kNoKey: empty
     };
-    std::vector<Slot> slots;
+    // A table of a large page (2 MB) or more is aligned to large pages and asks for them: written
+    // whole from the start, it then costs a fault and a clearing for each 2 MB rather than one
+    // for each 4 KB.
+    static constexpr size_t kLargePage = size_t{2} << 20;
+    struct FreeAligned {
+        void operator()(Slot* slots) const { ::operator delete(slots, std::align_val_t{kLargePage}); }
+    };
+    std::unique_ptr<Slot, FreeAligned> storage;
+    std::span<Slot> slots;
     uint32_t shift;
 
     explicit TycKeyTable(size_t keys) {
         uint32_t bits = 4;
         while ((size_t{1} << bits) * 3 < 4 * keys + 4) ++bits;
-        slots.resize(size_t{1} << bits);
+        const size_t count = size_t{1} << bits;
+        storage.reset(static_cast<Slot*>(::operator new(count * sizeof(Slot), std::align_val_t{kLargePage})));
+        preferLargePages(storage.get(), count * sizeof(Slot));
+        std::uninitialized_fill_n(storage.get(), count, Slot{});
+        slots = std::span<Slot>(storage.get(), count);
         shift = 64 - bits;
     }
 
