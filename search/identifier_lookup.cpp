@@ -116,9 +116,10 @@ struct TycKeyTable {
     // for each 4 KB.
     static constexpr size_t kLargePage = size_t{2} << 20;
     struct FreeAligned {
-        void operator()(Slot* slots) const { ::operator delete(slots, std::align_val_t{kLargePage}); }
+        std::align_val_t alignment;
+        void operator()(Slot* slots) const { ::operator delete(slots, alignment); }
     };
-    std::unique_ptr<Slot, FreeAligned> storage;
+    std::unique_ptr<Slot, FreeAligned> storage{nullptr, FreeAligned{std::align_val_t{alignof(Slot)}}};
     std::span<Slot> slots;
     uint32_t shift;
 
@@ -126,8 +127,11 @@ struct TycKeyTable {
         uint32_t bits = 4;
         while ((size_t{1} << bits) * 3 < 4 * keys + 4) ++bits;
         const size_t count = size_t{1} << bits;
-        storage.reset(static_cast<Slot*>(::operator new(count * sizeof(Slot), std::align_val_t{kLargePage})));
-        preferLargePages(storage.get(), count * sizeof(Slot));
+        const size_t bytes = count * sizeof(Slot);
+        const std::align_val_t alignment{bytes >= kLargePage ? kLargePage : alignof(Slot)};
+        storage = std::unique_ptr<Slot, FreeAligned>(static_cast<Slot*>(::operator new(bytes, alignment)),
+                                                     FreeAligned{alignment});
+        preferLargePages(storage.get(), bytes);
         std::uninitialized_fill_n(storage.get(), count, Slot{});
         slots = std::span<Slot>(storage.get(), count);
         shift = 64 - bits;
