@@ -290,7 +290,6 @@ struct BatchSources {
     const std::optional<Supplement>& supplement;
     const std::optional<Supplement>& noteFrom;  // names on err the identifiers only it carries
     bool keepUnmatched;
-    TableFormat format;
 };
 
 // A piece of a row of at most 16 bytes, copied as a whole 16 whatever its length: what follows
@@ -611,7 +610,7 @@ int runIdBatch(const CliRequest& request, const CliStreams& streams, const CliAr
     // Without --supplement, the embedded supplement (loaded once) names what only it carries.
     const std::optional<Supplement> noteFrom =
         !supplement && optionValue(request, L"--catalog") == nullptr ? loadSupplement() : std::nullopt;
-    const BatchSources sources{*catalog, supplement, noteFrom, keepUnmatched, *format};
+    const BatchSources sources{*catalog, supplement, noteFrom, keepUnmatched};
 
     if (!checkFirst) {
         const bool whole = forEachPart([&](std::string_view text, const BatchPartPlace& place) {

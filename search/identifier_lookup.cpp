@@ -207,7 +207,6 @@ struct BatchKeys {
 IdentifierBatch::IdentifierBatch(std::span<const IdQuery> queries) : keys_(std::make_unique<BatchKeys>(queries)) {}
 IdentifierBatch::IdentifierBatch(IdentifierBatch&&) noexcept = default;
 IdentifierBatch::~IdentifierBatch() = default;
-std::span<const uint32_t> IdentifierBatch::keyOfQuery() const { return keys_->keyOfQuery; }
 
 namespace {
 

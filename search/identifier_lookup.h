@@ -25,8 +25,6 @@ public:
     ~IdentifierBatch();
 
     const BatchKeys& keys() const { return *keys_; }
-    // The number of each query's identifier, one for each query of the batch.
-    std::span<const uint32_t> keyOfQuery() const;
 
 private:
     std::unique_ptr<BatchKeys> keys_;
