@@ -425,7 +425,7 @@ private:
 
 // The rows of a part written in slices of this many queries: a long part's by several threads,
 // each making a slice in a buffer of its own, the slices written in order as they are ready.
-constexpr size_t kSliceQueries = 4096;
+constexpr size_t kSliceQueries = 2048;
 
 // The turns of the threads that make slices: which slice is taken next, which is written next,
 // which buffers hold a slice made, and whether a thread is writing.
