@@ -180,6 +180,9 @@ public:
     explicit ListFilledInPlace(size_t size) : bytes_(new std::byte[size * sizeof(T)]), size_(size) {}
 
     void put(size_t i, const T& value) { std::construct_at(data() + i, value); }
+    // Elements from..from + count moved to `to`, below them; the list then ends at `end`.
+    void moveDown(size_t from, size_t count, size_t to) { std::memmove(data() + to, data() + from, count * sizeof(T)); }
+    void endAt(size_t end) { size_ = end; }
     const T& operator[](size_t i) const { return data()[i]; }
     std::span<const T> all() const { return {data(), size_}; }
     size_t size() const { return size_; }
@@ -205,8 +208,8 @@ struct BatchPart {
     }
 };
 
-// What one thread reads of a part: a run of its text, cut after a line end, and the queries
-// before it and in it.
+// What one thread reads of a part: a run of its text, cut after a line end, where its queries
+// go in the part's lists and how many it holds.
 struct TextRun {
     std::string_view text;
     size_t queriesBefore = 0;
@@ -239,18 +242,15 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
                                         const std::string& name, std::FILE* err) {
     const unsigned threads = threadsFor(countLineEnds(partText));
     std::vector<TextRun> runs = textRuns(partText, threads);
-    // First each run's queries counted, then read into their places in the part's lists.
-    runOnThreads(threads, [&](unsigned j) {
-        TextRun& run = runs[j];
-        forEachLine(run.text, [&](std::string_view line) { run.queries += holdsQuery(line) ? 1 : 0; });
-    });
-    size_t queryCount = 0;
+    // Each run's queries go to the places from its first line's on, as if every line held one;
+    // the places its blank lines leave are closed up after.
+    size_t places = 0;
     for (TextRun& run : runs) {
-        run.queriesBefore = queryCount;
-        queryCount += run.queries;
+        run.queriesBefore = places;
+        places += countLineEnds(run.text) + (!run.text.empty() && run.text.back() != '\n' ? 1 : 0);
     }
-    BatchPart part{partText, linesBefore, ListFilledInPlace<std::string_view>(queryCount),
-                   ListFilledInPlace<IdQuery>(queryCount)};
+    BatchPart part{partText, linesBefore, ListFilledInPlace<std::string_view>(places),
+                   ListFilledInPlace<IdQuery>(places)};
     runOnThreads(threads, [&](unsigned j) {
         TextRun& run = runs[j];
         size_t at = run.queriesBefore;
@@ -270,6 +270,7 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
             asciiOnly = asciiOnly && ascii;
             ++at;
         });
+        run.queries = at - run.queriesBefore;
         run.asciiOnly = asciiOnly;
     });
     for (const TextRun& run : runs) {
@@ -281,6 +282,16 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
         }
         part.asciiOnly = part.asciiOnly && run.asciiOnly;
     }
+    size_t queryCount = 0;
+    for (const TextRun& run : runs) {
+        if (run.queriesBefore != queryCount) {
+            part.lines.moveDown(run.queriesBefore, run.queries, queryCount);
+            part.queries.moveDown(run.queriesBefore, run.queries, queryCount);
+        }
+        queryCount += run.queries;
+    }
+    part.lines.endAt(queryCount);
+    part.queries.endAt(queryCount);
     return part;
 }
 
