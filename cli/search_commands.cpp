@@ -2,10 +2,14 @@
 // batch of identifiers answered in one pass.
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "cli/command_support.h"
 #include "cli/cone_operands.h"
@@ -106,16 +110,11 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
 // The batch's identifiers that the main catalogue does not carry and the supplement does, each
 // noted on stderr as for one identifier.
 void noteSupplementOnly(const BatchAnswers& fromSupplement, const BatchAnswers& fromMain, std::FILE* err) {
+    std::vector<const BatchRecord*> records;
     for (size_t q = 0; q < fromMain.queryCount(); ++q)
-        if (fromMain.of(q).empty())
-            for (const BatchRecord* r : fromSupplement.of(q)) writeText(err, supplementOnlyNote(r->star));
+        if (!fromMain.answered(q))
+            for (const BatchRecord* r : fromSupplement.of(q, records)) writeText(err, supplementOnlyNote(r->star));
 }
-
-// One line of a batch: where it stands and its text as given.
-struct BatchLine {
-    uint64_t number;
-    std::string_view text;
-};
 
 // A batch part's lines are shared among threads from this many on, each thread with at least
 // this many, so that a short batch is read and written by one.
@@ -128,15 +127,15 @@ unsigned threadsFor(size_t lineCount) {
 // Whether a line holds a query: lines that are empty or hold only blanks are none.
 bool holdsQuery(std::string_view line) { return line.find_first_not_of(" \t") != std::string_view::npos; }
 
-// Each line of the text, without its line end, handed to onLine(line, lineEndsBefore).
+// Each line of the text, without its line end, handed to onLine(line).
 template <class OnLine>
 void forEachLine(std::string_view text, OnLine onLine) {
-    for (uint64_t before = 0; !text.empty(); ++before) {
+    while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        onLine(line, before);
+        onLine(line);
     }
 }
 
@@ -164,21 +163,49 @@ std::optional<std::string> readQuery(std::string_view text, TableFormat format, 
 constexpr uint64_t kLinesPerPart = 500'000;
 constexpr size_t kBatchWindowBytes = size_t{16} << 20;
 
-// One part of a batch: its lines and their queries, checked.
-struct BatchPart {
-    std::vector<BatchLine> lines;
-    std::vector<IdQuery> queries;
-    bool asciiOnly = true;  // every line is ASCII
+// A list filled by several threads, each over a range of it, without a pass on one thread that
+// first clears it: each of its pages is first touched, and so given its memory, by the thread
+// that fills it. Only the elements written are read.
+template <class T>
+class ListFilledInPlace {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ListFilledInPlace() = default;
+    explicit ListFilledInPlace(size_t size) : bytes_(new std::byte[size * sizeof(T)]), size_(size) {}
+
+    void put(size_t i, const T& value) { std::construct_at(data() + i, value); }
+    const T& operator[](size_t i) const { return data()[i]; }
+    std::span<const T> all() const { return {data(), size_}; }
+    size_t size() const { return size_; }
+
+private:
+    T* data() const { return std::launder(reinterpret_cast<T*>(bytes_.get())); }
+
+    std::unique_ptr<std::byte[]> bytes_;
+    size_t size_ = 0;
 };
 
-// What one thread reads of a part: a run of its text, cut after a line end, with the lines
-// before it and the queries they hold.
+// One part of a batch: its text, the lines that hold queries and their queries, checked.
+struct BatchPart {
+    std::string_view text;
+    uint64_t linesBefore = 0;                   // the lines of the input before the part's
+    ListFilledInPlace<std::string_view> lines;  // each without its line end
+    ListFilledInPlace<IdQuery> queries;
+    bool asciiOnly = true;  // every line is ASCII
+
+    // The number of line k in the input, counted when a message needs it.
+    uint64_t lineNumber(size_t k) const {
+        return linesBefore + countLineEnds(text.substr(0, static_cast<size_t>(lines[k].data() - text.data()))) + 1;
+    }
+};
+
+// What one thread reads of a part: a run of its text, cut after a line end, and the queries
+// before it and in it.
 struct TextRun {
     std::string_view text;
-    uint64_t linesBefore = 0;
     size_t queriesBefore = 0;
     size_t queries = 0;
-    uint64_t lineEnds = 0;
     bool asciiOnly = true;
     std::optional<RefusedLine> refused;
 };
@@ -210,30 +237,28 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
     // First each run's queries counted, then read into their places in the part's lists.
     runOnThreads(threads, [&](unsigned j) {
         TextRun& run = runs[j];
-        forEachLine(run.text, [&](std::string_view line, uint64_t) { run.queries += holdsQuery(line) ? 1 : 0; });
-        run.lineEnds = countLineEnds(run.text);
+        forEachLine(run.text, [&](std::string_view line) { run.queries += holdsQuery(line) ? 1 : 0; });
     });
     size_t queryCount = 0;
     for (TextRun& run : runs) {
-        run.linesBefore = linesBefore;
         run.queriesBefore = queryCount;
-        linesBefore += run.lineEnds;
         queryCount += run.queries;
     }
-    BatchPart part;
-    part.lines.resize(queryCount);
-    part.queries.resize(queryCount);
+    BatchPart part{partText, linesBefore, ListFilledInPlace<std::string_view>(queryCount),
+                   ListFilledInPlace<IdQuery>(queryCount)};
     runOnThreads(threads, [&](unsigned j) {
         TextRun& run = runs[j];
         size_t at = run.queriesBefore;
         bool asciiOnly = true;
-        forEachLine(run.text, [&](std::string_view line, uint64_t before) {
+        IdQuery query;
+        forEachLine(run.text, [&](std::string_view line) {
             if (run.refused || !holdsQuery(line)) return;
-            part.lines[at] = BatchLine{run.linesBefore + before + 1, line};
-            if (std::optional<std::string> why = readQuery(line, format, part.queries[at])) {
+            part.lines.put(at, line);
+            if (std::optional<std::string> why = readQuery(line, format, query)) {
                 run.refused = RefusedLine{at, std::move(*why)};
                 return;
             }
+            part.queries.put(at, query);
             for (char c : line) asciiOnly = asciiOnly && static_cast<unsigned char>(c) < 0x80;
             ++at;
         });
@@ -241,7 +266,7 @@ std::optional<BatchPart> checkBatchPart(std::string_view partText, uint64_t line
     });
     for (const TextRun& run : runs) {
         if (run.refused) {
-            writeText(err, escapedForMessage(name + ":" + std::to_string(part.lines[run.refused->at].number) + ": " +
+            writeText(err, escapedForMessage(name + ":" + std::to_string(part.lineNumber(run.refused->at)) + ": " +
                                              run.refused->why) +
                                "\n");
             return std::nullopt;
@@ -260,8 +285,32 @@ struct BatchSources {
     TableFormat format;
 };
 
+// A piece of a row of at most 16 bytes, copied as a whole 16 whatever its length: what follows
+// it overwrites the bytes past it. A copy of a fixed length takes no call.
+struct ShortPiece {
+    char bytes[16] = {};
+    size_t size = 0;
+};
+
+ShortPiece shortPiece(std::string_view text) {
+    ShortPiece piece;
+    piece.size = std::min(text.size(), sizeof piece.bytes);  // the pieces of a row are shorter
+    std::memcpy(piece.bytes, text.data(), piece.size);
+    return piece;
+}
+
+char* put(char* at, const ShortPiece& piece) {
+    std::memcpy(at, piece.bytes, sizeof piece.bytes);
+    return at + piece.size;
+}
+
+// The star's cells of one row and the row's end, at most: each value quoted or escaped (six
+// bytes at most for one), between its pieces, and the bytes a short piece's copy writes past it.
+constexpr size_t kStarCellsRoom = (kResultColumnCount + 2) * (6 * kExportValueRoom + 32) + 32;
+
 // The rows of a batch's queries: the query's cell, then its star's, one row for each star, or
-// with keepUnmatched one row with empty star cells for a query no star carries.
+// with keepUnmatched one row with empty star cells for a query no star carries. Each row's star
+// cells are composed in a buffer of their own, then appended whole.
 class BatchRows {
 public:
     BatchRows(const BatchPart& part, const BatchAnswers& main, const BatchAnswers* supplementAnswers,
@@ -272,7 +321,12 @@ public:
           supplement_(supplement),
           keepUnmatched_(keepUnmatched),
           format_(format),
-          pieces_(rowPiecesOf(format, crlf)) {
+          pieces_(rowPiecesOf(format, crlf)),
+          separator_(shortPiece(pieces_.separator)),
+          cellStart_(shortPiece(pieces_.cellStart)),
+          cellEnd_(shortPiece(pieces_.cellEnd)),
+          emptyCell_(shortPiece(pieces_.emptyCell)),
+          rowEnd_(shortPiece(pieces_.rowEnd)) {
         for (size_t k = 0; k < kResultColumnCount + (supplement ? 2 : 0); ++k) {
             emptyStarCells_ += pieces_.separator;
             appendCellText(emptyStarCells_, {}, format);
@@ -284,43 +338,71 @@ public:
     // fills a chunk unless out collects it.
     void write(TableWriter& out, size_t first, size_t end) const {
         std::string queryCell;
+        std::string cell;
+        std::vector<const BatchRecord*> mainList, supplementList;
+        std::vector<char> starCells(kStarCellsRoom);
         for (size_t q = first; q < end; ++q) {
-            const std::span<const BatchRecord* const> mainRecords = main_.of(q);
+            // The records lie in the pass's lists in record order, not in query order: each is
+            // asked for a few queries ahead, so that its reading does not wait on memory.
+            main_.prefetch(q + kQueriesAhead);
+            const std::span<const BatchRecord* const> mainRecords = main_.of(q, mainList);
             const std::span<const BatchRecord* const> supplementRecords =
-                supplementAnswers_ != nullptr ? supplementAnswers_->of(q) : std::span<const BatchRecord* const>{};
+                supplementAnswers_ != nullptr ? supplementAnswers_->of(q, supplementList)
+                                              : std::span<const BatchRecord* const>{};
             if (mainRecords.empty() && supplementRecords.empty() && !keepUnmatched_) continue;
             queryCell = pieces_.rowStart;
-            appendCellText(queryCell, part_.lines[q].text, format_);
+            appendCellText(queryCell, part_.lines[q], format_);
             std::string& text = out.pending;
             if (mainRecords.empty() && supplementRecords.empty()) {
                 text += queryCell;
                 text += emptyStarCells_;
             }
-            for (const BatchRecord* r : mainRecords) appendRow(text, queryCell, *r, StarSource::Main);
-            for (const BatchRecord* r : supplementRecords) appendRow(text, queryCell, *r, StarSource::Supplement);
+            auto appendRow = [&](const BatchRecord& r, StarSource source) {
+                text += queryCell;
+                text.append(starCells.data(), putStarCells(starCells.data(), r, source, cell));
+            };
+            for (const BatchRecord* r : mainRecords) appendRow(*r, StarSource::Main);
+            for (const BatchRecord* r : supplementRecords) appendRow(*r, StarSource::Supplement);
             writeFullChunk(out);
         }
     }
 
 private:
-    void appendValueCell(std::string& text, const char* value, const char* valueEnd) const {
-        text += pieces_.separator;
-        appendCellText(text, std::string_view(value, static_cast<size_t>(valueEnd - value)), format_);
+    static constexpr size_t kQueriesAhead = 8;
+
+    // A cell after its separator: the value `write` puts at the place it is given, between the
+    // cell's pieces, quoted or escaped where the format needs it, or the empty cell when it puts
+    // nothing. `cell` is room for a value quoted or escaped.
+    template <class Write>
+    char* putCell(char* at, std::string& cell, Write&& write) const {
+        at = put(at, separator_);
+        char* const value = put(at, cellStart_);
+        char* const valueEnd = write(value);
+        if (valueEnd == value) return put(at, emptyCell_);
+        const std::string_view text(value, static_cast<size_t>(valueEnd - value));
+        if (standsAsIs(text, format_)) return put(valueEnd, cellEnd_);
+        cell.clear();
+        appendCellText(cell, text, format_);
+        std::memcpy(at, cell.data(), cell.size());
+        return at + cell.size();
     }
 
-    void appendRow(std::string& text, const std::string& queryCell, const BatchRecord& r, StarSource source) const {
-        text += queryCell;
-        char value[kExportValueRoom];
+    // The star's cells of a row and the row's end at `at`; the end of them.
+    char* putStarCells(char* at, const BatchRecord& r, StarSource source, std::string& cell) const {
         for (const ResultColumnFacts& facts : kResultColumns)
-            appendValueCell(text, value, writeExportValue(value, r.star, facts.column));
+            at = putCell(at, cell, [&](char* to) { return writeExportValue(to, r.star, facts.column); });
         if (supplement_ != nullptr) {
             const std::string_view catalogue = source == StarSource::Main ? "main" : "suppl1";
-            appendValueCell(text, catalogue.data(), catalogue.data() + catalogue.size());
-            appendValueCell(text, value,
-                            writeExportNumber(value, hpOfSource(supplement_, source, r.record),
-                                              columnFacts(ResultColumn::HpMag).exportDecimals));
+            at = putCell(at, cell, [&](char* to) {
+                std::memcpy(to, catalogue.data(), catalogue.size());
+                return to + catalogue.size();
+            });
+            const float hpMag = hpOfSource(supplement_, source, r.record);
+            at = putCell(at, cell, [&](char* to) {
+                return writeExportNumber(to, hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
+            });
         }
-        text += pieces_.rowEnd;
+        return put(at, rowEnd_);
     }
 
     const BatchPart& part_;
@@ -330,6 +412,7 @@ private:
     bool keepUnmatched_;
     TableFormat format_;
     RowPieces pieces_;
+    ShortPiece separator_, cellStart_, cellEnd_, emptyCell_, rowEnd_;
     std::string emptyStarCells_;  // the star's cells of a query no star carries, and the row's end
 };
 
@@ -400,7 +483,7 @@ void writeSlicesInOrder(TableWriter& writer, size_t sliceCount, unsigned threads
 // The rows of one part: its queries answered, then written in their order.
 void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSources& sources, std::FILE* err) {
     const std::optional<Supplement>& supplement = sources.supplement;
-    const IdentifierBatch batch(part.queries);
+    const IdentifierBatch batch(part.queries.all());
     const BatchAnswers main = answerBatch(sources.catalog, batch);
     std::optional<BatchAnswers> fromSupplement;
     if (supplement) fromSupplement = answerBatch(supplement->stars, batch);
@@ -429,10 +512,11 @@ struct BatchPartPlace {
 // The first line of a part that holds more than ASCII, told on err as a problem: for a stream,
 // whose Query column was declared ASCII from its first part.
 void beyondDeclaredAscii(const BatchPart& part, const std::string& name, std::FILE* err) {
-    for (const BatchLine& line : part.lines) {
-        if (std::all_of(line.text.begin(), line.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    for (size_t k = 0; k < part.lines.size(); ++k) {
+        const std::string_view line = part.lines[k];
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        writeText(err, escapedForMessage(name + ":" + std::to_string(line.number) +
+        writeText(err, escapedForMessage(name + ":" + std::to_string(part.lineNumber(k)) +
                                          ": the line holds more than ASCII, which the Query column's type, declared "
                                          "from the first lines of a stream, cannot carry (read the list from a file, "
                                          "or use --format ecsv)") +

@@ -152,6 +152,8 @@ struct BatchKeys {
     std::vector<uint32_t> keyOfQuery;  // the key of each query of the batch
     uint32_t keyCount = 0;
 
+    // The keys are numbered in the order of the queries that first ask for them, so that a
+    // writer of the answers in query order reads the keys' lists in their order.
     explicit BatchKeys(std::span<const IdQuery> queries)
         : keyOfHip(kMaxHip + 1, kNoKey),
           tycKeys(tycQueryCount(queries)),
@@ -159,13 +161,11 @@ struct BatchKeys {
           keyOfQuery(queries.size()) {
         for (size_t i = 0; i < queries.size(); ++i) {
             const IdQuery& q = queries[i];
-            if (q.kind != IdKind::Hip) continue;
-            if (keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
-            keyOfQuery[i] = keyOfHip[q.hipNumber];
-        }
-        for (size_t i = 0; i < queries.size(); ++i) {
-            const IdQuery& q = queries[i];
-            if (q.kind != IdKind::Tyc) continue;
+            if (q.kind == IdKind::Hip) {
+                if (keyOfHip[q.hipNumber] == kNoKey) keyOfHip[q.hipNumber] = keyCount++;
+                keyOfQuery[i] = keyOfHip[q.hipNumber];
+                continue;
+            }
             const TycWords words = wordsOf(q.tycKey.data());
             keyOfQuery[i] = tycKeys.add(words, keyCount);
             const uint64_t mixed = filterMix(words);
@@ -194,11 +194,11 @@ void findKeysInRecords(const Catalog& catalog, const BatchKeys& keys, uint32_t f
         const StarRecord* r = records + n;
         const uint32_t hip = readU32LE(&r->hip);
         if (hip != 0 && hip <= kMaxHip && keys.keyOfHip[hip] != kNoKey)
-            found.push_back({keys.keyOfHip[hip], n, readRecord(r)});
+            found.push_back({keys.keyOfHip[hip], n, readRecord(r), nullptr});
         const TycWords words = wordsOf(r->tyc);
         if (keys.mayHoldTyc(filterMix(words))) {
             const uint32_t key = keys.tycKeys.find(words);
-            if (key != kNoKey) found.push_back({key, n, readRecord(r)});
+            if (key != kNoKey) found.push_back({key, n, readRecord(r), nullptr});
         }
     }
 }
@@ -210,41 +210,41 @@ BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch) {
     const size_t queryCount = keys.keyOfQuery.size();
     BatchAnswers answers;
     answers.keyOfQuery_ = keys.keyOfQuery;
+    answers.first_ = std::vector<std::atomic<const BatchRecord*>>(keys.keyCount);
 
     // The pass: a long batch has the records read by several threads, each over a run of them
-    // with a list of its own; the lists follow one another in record order.
+    // with a list of its own. Each then chains its records to their keys; the chains of a key
+    // seen by two threads are in no order, which of() puts right.
     const uint32_t recordCount = recordCountOf(catalog);
     const unsigned readers = queryCount < kQueriesForSharedPass ? 1 : sharingThreads();
     answers.found_.resize(readers);
-    // Most identifiers name one star or two; room for more is made as the pass finds them.
-    for (std::vector<BatchRecord>& list : answers.found_) list.reserve((queryCount + queryCount / 4) / readers + 16);
     const auto runStart = [&](unsigned j) { return static_cast<uint32_t>(uint64_t{recordCount} * j / readers); };
     runOnThreads(readers, [&](unsigned j) {
-        findKeysInRecords(catalog, keys, runStart(j), runStart(j + 1), answers.found_[j]);
+        std::vector<BatchRecord>& found = answers.found_[j];
+        // Most identifiers name one star or two; room for more is made as the pass finds them.
+        found.reserve((queryCount + queryCount / 4) / readers + 16);
+        findKeysInRecords(catalog, keys, runStart(j), runStart(j + 1), found);
+        for (BatchRecord& r : found) r.next = answers.first_[r.key].exchange(&r, std::memory_order_relaxed);
     });
-
-    // The records grouped by key, each key's still in record order: counted, then placed from
-    // the last back, so that each key's count ends where its records start.
-    std::vector<uint32_t>& keyFirst = answers.keyFirst_;
-    keyFirst.assign(keys.keyCount + 1, 0);
-    size_t foundCount = 0;
-    for (const std::vector<BatchRecord>& list : answers.found_) {
-        foundCount += list.size();
-        for (const BatchRecord& r : list) ++keyFirst[r.key];
-    }
-    uint32_t sum = 0;
-    for (uint32_t& k : keyFirst) k = sum += k;  // each key's end
-    answers.byKey_.resize(foundCount);
-    for (auto list = answers.found_.rbegin(); list != answers.found_.rend(); ++list)
-        for (auto r = list->rbegin(); r != list->rend(); ++r) answers.byKey_[--keyFirst[r->key]] = &*r;
     return answers;
+}
+
+std::span<const BatchRecord* const> BatchAnswers::of(size_t query, std::vector<const BatchRecord*>& records) const {
+    records.clear();
+    for (const BatchRecord* r = firstOf(query); r != nullptr; r = r->next) records.push_back(r);
+    if (records.size() > 1)
+        std::sort(records.begin(), records.end(),
+                  [](const BatchRecord* a, const BatchRecord* b) { return a->record < b->record; });
+    return records;
 }
 
 std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
     const IdentifierBatch batch(queries);
     const BatchAnswers answers = answerBatch(catalog, batch);
     std::vector<IdentifierHit> hits;
+    std::vector<const BatchRecord*> records;
     for (size_t q = 0; q < answers.queryCount(); ++q)
-        for (const BatchRecord* r : answers.of(q)) hits.push_back({static_cast<uint32_t>(q), r->record, r->star});
+        for (const BatchRecord* r : answers.of(q, records))
+            hits.push_back({static_cast<uint32_t>(q), r->record, r->star});
     return hits;
 }

@@ -1,6 +1,7 @@
 // Lookup of the records that carry a Tycho identifier or a Hipparcos number.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,24 +38,29 @@ struct BatchRecord {
     uint32_t key;  // the identifier's number in the batch
     uint32_t record;
     StarRecord star;
+    const BatchRecord* next;  // another record of the same identifier, in no order, or nullptr
 };
 
-// A batch answered from one catalogue: the records of each query, in record order. A query
-// repeated in the batch has the same records each time. Refers to the batch it answers, which
-// must outlive it.
+// A batch answered from one catalogue: the records of each query. A query repeated in the batch
+// has the same records each time. Refers to the batch it answers, which must outlive it.
 class BatchAnswers {
 public:
-    std::span<const BatchRecord* const> of(size_t query) const {
-        const uint32_t key = keyOfQuery_[query];
-        return std::span<const BatchRecord* const>(byKey_).subspan(keyFirst_[key], keyFirst_[key + 1] - keyFirst_[key]);
+    // The query's records in record order, gathered in `records`, which is reused from call to
+    // call.
+    std::span<const BatchRecord* const> of(size_t query, std::vector<const BatchRecord*>& records) const;
+    bool answered(size_t query) const { return firstOf(query) != nullptr; }
+    // Asks for the query's first record to be read into the cache, a few queries ahead of its use.
+    void prefetch(size_t query) const {
+        if (query < keyOfQuery_.size()) __builtin_prefetch(firstOf(query));
     }
     size_t queryCount() const { return keyOfQuery_.size(); }
 
 private:
     friend BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch);
-    std::vector<std::vector<BatchRecord>> found_;  // each reader's records, in record order
-    std::vector<const BatchRecord*> byKey_;        // the records of key 0, then of key 1, ...
-    std::vector<uint32_t> keyFirst_;               // where each key's records start in byKey_; one more
+    const BatchRecord* firstOf(size_t query) const { return first_[keyOfQuery_[query]].load(std::memory_order_relaxed); }
+
+    std::vector<std::vector<BatchRecord>> found_;        // each reader's records, in record order
+    std::vector<std::atomic<const BatchRecord*>> first_;  // of each key, the head of its records' chain
     std::span<const uint32_t> keyOfQuery_;
 };
 
