@@ -13,7 +13,7 @@
 #include "cli/supplement_rows.h"
 #include "cli/xmatch_rows.h"
 #include "search/cross_match.h"
-#include "search/large_pages.h"
+#include "search/list_heap.h"
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
 #include "table/input_window.h"
