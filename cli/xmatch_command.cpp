@@ -470,10 +470,12 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     uint64_t rowCount = 0;
     std::optional<KeptPart> keptFirst;
     std::optional<TargetRows> lastRows;  // the second and last part's, its text still in the window
-    // At an epoch the strips kept for the run take the room that a second window, and the
-    // blocks a heap keeps for reuse, would take.
+    // At an epoch the strips kept for the run take the room that a second window would take.
     const bool keepTwoWindows = !o.settings.atEpoch;
-    if (!o.settings.atEpoch) prepareHeapForLargeLists();
+    // One heap for every thread, its freed blocks kept for the next part: at an epoch too, where
+    // eight threads with arenas of their own took a stream of wide rows past 200 MB (213 MB, 180
+    // MB with it).
+    prepareHeapForLargeLists();
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
         return valuesFitFormat(input.layout, text, part.line, rows, o.format, *ownColumns, !parts.empty() && !checkFirst,
                                name, streams.err);
