@@ -127,6 +127,9 @@ const char kHelp[] =
     "its FILE:LINE: and exit status 2 after the rows of the parts before it (with --output\n"
     "FILE, nothing is written).\n"
     "\n"
+    "A long xmatch or id --batch shares its work among a thread a core, at most 8;\n"
+    "MALVORAN_THREADS=N (1 to 8) in the environment sets the number. The output is the same.\n"
+    "\n"
     "Exit status: 0 the table (or chart) was written, only the header when nothing matches; 1\n"
     "it could not be written, or memory ran out; 2 a usage error, a value out of range or a bad line of the input, with\n"
     "the reason on stderr; 3 the catalog cannot be used.\n";

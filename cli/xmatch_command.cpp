@@ -13,8 +13,9 @@
 #include "cli/supplement_rows.h"
 #include "cli/xmatch_rows.h"
 #include "search/cross_match.h"
-#include "search/large_pages.h"
+#include "search/list_heap.h"
 #include "search/proper_motion.h"
+#include "search/run_on_threads.h"
 #include "table/input_window.h"
 #include "table/message_bytes.h"
 #include "table/star_columns.h"
@@ -320,31 +321,54 @@ struct MatchSources {
     CrossMatchStrips& supplementStrips;
 };
 
-// Step five and six for one part of the rows (rows read from text): its targets matched and
-// written, then dropped.
+// Step five for one part of the rows: its targets matched, against the supplement too when
+// asked for.
+struct MatchedPart {
+    TargetRows rows;
+    CrossMatchResult matched;
+    std::optional<JoinedCrossMatch> joined;  // with --supplement: the two catalogues' pairs together
+};
+
+MatchedPart matchPart(const MatchSources& sources, TargetRows rows, const ProgressReport& progress) {
+    const XmatchOptions& o = sources.o;
+    MatchedPart part;
+    part.matched = crossMatch(sources.catalog, rows.raDeg, rows.decDeg, o.settings, sources.catalogStrips, progress);
+    if (sources.supplement != nullptr) {
+        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
+        part.joined = joinCrossMatches(std::move(part.matched),
+                                       crossMatch(sources.supplement->stars, rows.raDeg, rows.decDeg, o.settings,
+                                                  sources.supplementStrips),
+                                       o.settings.everyStar);
+    }
+    part.rows = std::move(rows);
+    return part;
+}
+
+// Step six for one part (its rows read from text): its rows written, then dropped.
+void writePart(TableWriter& writer, const MatchSources& sources, std::string_view text, const TableLayout& layout,
+               MatchedPart part, uint64_t rowsBefore, uint64_t rowsInAll, ProgressBar& bar) {
+    const TargetTable table{layout, std::move(part.rows)};
+    writeAllRows(writer,
+                 RowSource{table, text, part.joined ? part.joined->result : part.matched, sources.o,
+                           part.joined ? &*part.joined : nullptr, sources.supplement, rowsBefore, rowsInAll},
+                 bar);
+}
+
+// The bar's report of a part's matching, which fills the first half of the part's share of the
+// bar (its writing the second).
+ProgressReport matchingProgress(ProgressBar& bar, uint64_t partRows, uint64_t rowsBefore, uint64_t rowsInAll) {
+    return [&bar, partRows, rowsBefore, rowsInAll](uint64_t done, uint64_t total) {
+        showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total / 2), rowsInAll);
+    };
+}
+
+// Steps five and six for one part, one after the other.
 void matchAndWritePart(TableWriter& writer, const MatchSources& sources, std::string_view text,
                        const TableLayout& layout, TargetRows rows, uint64_t rowsBefore, uint64_t rowsInAll,
                        ProgressBar& bar) {
-    const XmatchOptions& o = sources.o;
-    const uint64_t partRows = rows.size();
-    CrossMatchResult matched = crossMatch(
-        sources.catalog, rows.raDeg, rows.decDeg, o.settings, sources.catalogStrips, [&](uint64_t done, uint64_t total) {
-            // A part's matching fills the first half of its share of the bar, its writing the second.
-            showProgress(bar, "matching", rowsBefore + (total == 0 ? 0 : partRows * done / total / 2), rowsInAll);
-        });
-    std::optional<JoinedCrossMatch> joined;
-    if (sources.supplement != nullptr) {
-        // The supplement's 17,588 stars take a moment beside the main catalogue: no progress of its own.
-        joined = joinCrossMatches(std::move(matched),
-                                  crossMatch(sources.supplement->stars, rows.raDeg, rows.decDeg, o.settings,
-                                             sources.supplementStrips),
-                                  o.settings.everyStar);
-    }
-    const TargetTable table{layout, std::move(rows)};
-    writeAllRows(writer,
-                 RowSource{table, text, joined ? joined->result : matched, o, joined ? &*joined : nullptr,
-                           sources.supplement, rowsBefore, rowsInAll},
-                 bar);
+    const ProgressReport progress = matchingProgress(bar, rows.size(), rowsBefore, rowsInAll);
+    writePart(writer, sources, text, layout, matchPart(sources, std::move(rows), progress), rowsBefore, rowsInAll,
+              bar);
 }
 
 // The input and where its rows stand: the window in hand, and the layout of the table.
@@ -446,10 +470,12 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     uint64_t rowCount = 0;
     std::optional<KeptPart> keptFirst;
     std::optional<TargetRows> lastRows;  // the second and last part's, its text still in the window
-    // At an epoch the strips kept for the run take the room that a second window, and the
-    // blocks a heap keeps for reuse, would take.
+    // At an epoch the strips kept for the run take the room that a second window would take.
     const bool keepTwoWindows = !o.settings.atEpoch;
-    if (!o.settings.atEpoch) prepareHeapForLargeLists();
+    // One heap for every thread, its freed blocks kept for the next part: at an epoch too, where
+    // eight threads with arenas of their own took a stream of wide rows past 200 MB (213 MB, 180
+    // MB with it).
+    prepareHeapForLargeLists();
     const auto checkWindow = [&](std::string_view text, const PartOfRows& part, const TargetRows& rows) {
         return valuesFitFormat(input.layout, text, part.line, rows, o.format, *ownColumns, !parts.empty() && !checkFirst,
                                name, streams.err);
@@ -523,43 +549,84 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
         return endWriting(whole);
     }
 
-    startWriting(rowCount);
-    uint64_t rowsBefore = 0;
-    std::string reason;
-    for (size_t k = 0; k < parts.size(); ++k) {
+    // A part in hand: its text, which its rows echo, and its targets matched.
+    struct PartInHand {
+        InputWindow text;
+        MatchedPart matched;
+    };
+    // Part k, kept or read again, and matched, or nothing with the problem in `reason`.
+    const auto takePart = [&](size_t k, const ProgressReport& progress,
+                              std::string& reason) -> std::optional<PartInHand> {
         const PartOfRows& part = parts[k];
         std::optional<TargetRows> rows;
-        const InputWindow* text = &input.window;
+        InputWindow text;
         if (k == 0 && keptFirst) {
             rows = std::move(keptFirst->rows);
-            text = &keptFirst->text;
+            text = std::move(keptFirst->text);
+            keptFirst.reset();
         } else if (k == 1 && lastRows) {
             rows = std::move(lastRows);
+            text = std::move(input.window);
         } else {
-            if (!rereadWindow(input.source, input.window, part.offset, part.bytes, reason)) {
-                inputError(streams.err, reason);
-                return endWriting(false);
-            }
-            TableScan scan = scanOfLayout(input.layout, input.window.bytes(), 0, part.line);
+            if (!rereadWindow(input.source, text, part.offset, part.bytes, reason)) return std::nullopt;
+            TableScan scan = scanOfLayout(input.layout, text.bytes(), 0, part.line);
             TableProblem problem;
-            rows = readTargetRowsPart(input.window.bytes(), input.layout, scan, kTargetsPerPart, problem);
+            rows = readTargetRowsPart(text.bytes(), input.layout, scan, kTargetsPerPart, problem);
             if (!rows || rows->size() != part.rows) {
-                inputError(streams.err, name + ": the file changed while it was being read");
-                return endWriting(false);
+                reason = name + ": the file changed while it was being read";
+                return std::nullopt;
             }
         }
-        try {
-            matchAndWritePart(*results.writer, sources, text->bytes().substr(0, part.bytes), input.layout,
-                              std::move(*rows), rowsBefore, rowCount, results.bar);
-        } catch (const InputCutShort&) {
-            // Reported below: the rows written so far echo the file as it was.
+        return PartInHand{std::move(text), matchPart(sources, std::move(*rows), progress)};
+    };
+    // While a part is written, the next is read and matched beside it; at another epoch, where
+    // the kept strips take that room, one part at a time.
+    const bool nextBeside = !o.settings.atEpoch;
+
+    startWriting(rowCount);
+    if (parts.empty()) return endWriting(true);
+    uint64_t rowsBefore = 0;
+    std::string reason;
+    std::optional<PartInHand> current = takePart(0, matchingProgress(results.bar, parts[0].rows, 0, rowCount), reason);
+    if (!current) {
+        inputError(streams.err, reason);
+        return endWriting(false);
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+        std::optional<PartInHand> next;
+        const bool more = k + 1 < parts.size();
+        const auto writeCurrent = [&] {
+            try {
+                writePart(*results.writer, sources, current->text.bytes().substr(0, parts[k].bytes), input.layout,
+                          std::move(current->matched), rowsBefore, rowCount, results.bar);
+            } catch (const InputCutShort&) {
+                // Reported below: the rows written so far echo the file as it was.
+            }
+        };
+        // The next part's matching, beside the writing, tells the bar nothing.
+        const auto takeNext = [&] {
+            next = takePart(k + 1, nextBeside ? ProgressReport{}
+                                              : matchingProgress(results.bar, parts[k + 1].rows,
+                                                                 rowsBefore + parts[k].rows, rowCount),
+                            reason);
+        };
+        if (more && nextBeside) {
+            runBeside(writeCurrent, takeNext);
+        } else {
+            writeCurrent();
+            if (more && !inputChanged(input.source)) takeNext();
         }
+        // A page cut short is the first thing to tell, whichever part met it.
         if (const std::optional<std::string> changed = inputChanged(input.source)) {
             inputError(streams.err, *changed);
             return endWriting(false);
         }
-        if (k == 0) keptFirst.reset();
-        rowsBefore += part.rows;
+        if (more && !next) {
+            inputError(streams.err, reason);
+            return endWriting(false);
+        }
+        rowsBefore += parts[k].rows;
+        current = std::move(next);
     }
     return endWriting(true);
 }

@@ -232,9 +232,10 @@ constexpr size_t kTargetsForTwoWriters = 20'000;
 // A slice of the rows, prepared in one buffer: at most kSliceTargets targets, and no more
 // than kSlicePairs pairs unless one target alone has more. One buffer more than there are
 // writers is reused in turn, so the rows held in memory are at most that many slices, whatever
-// the list's length.
-constexpr size_t kSliceTargets = 32'768;
-constexpr size_t kSlicePairs = 32'768;
+// the list's length; short slices keep that, and the fresh pages it takes, small with many
+// writers.
+constexpr size_t kSliceTargets = 8'192;
+constexpr size_t kSlicePairs = 8'192;
 
 // Where each slice of the targets ends, in order.
 std::vector<size_t> sliceEnds(const CrossMatchResult& matched, size_t targetCount) {

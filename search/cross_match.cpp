@@ -14,7 +14,6 @@
 
 #include "catalog/cell_geometry.h"
 #include "search/cone_search.h"
-#include "search/large_pages.h"
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
 
@@ -245,11 +244,11 @@ void keepPair(WorkerPairs& mine, bool everyStar, uint32_t target, Match match, c
 }
 
 // Room in a worker's lists for `pairs` pairs and, for the nearest star alone, a slot a target.
-// Taken on the calling thread: memory a helper thread takes comes from an arena of its own,
-// where the large pages asked for are seldom had.
+// Taken on the calling thread, from the heap whose freed blocks the next part reuses, rather
+// than from an arena a helper thread may have of its own.
 void reserveLists(WorkerPairs& worker, size_t pairs, bool everyStar, size_t targetCount) {
-    reserveWithLargePages(worker.found, pairs);
-    if (!everyStar) reserveWithLargePages(worker.slotOfTarget, targetCount);
+    worker.found.reserve(pairs);
+    if (!everyStar) worker.slotOfTarget.reserve(targetCount);
 }
 
 // The targets filed from k on lie far apart in the slots of a long list: their slots are asked
@@ -345,7 +344,6 @@ FiledTargets fileTargets(std::span<const double> raDeg, std::span<const double> 
     const uint64_t total = filed.total();
     // Left without a first value: every entry is written once below.
     filed.byCell.reset(new FiledTarget[total]);
-    preferLargePages(filed.byCell.get(), total * sizeof(FiledTarget));
     onWorkers(workerCount, [&](unsigned w) {
         const auto [first, end] = shareOf(w);
         uint32_t* next = nextBy[w].data();
@@ -430,7 +428,7 @@ CrossMatchResult orderPairs(std::vector<WorkerPairs>& workers, bool everyStar, s
     auto pairAt = [&](PairPlace p) -> const TargetMatch& { return lists[p.list][p.index]; };
     if (!everyStar) {
         // Each target's best of the workers' bests.
-        reserveWithLargePages(result.order, targetCount);
+        result.order.reserve(targetCount);
         for (size_t t = 0; t < targetCount; ++t) {
             PairPlace best{kNoRecord, kNoRecord};
             for (unsigned w = 0; w < workerCount; ++w) {
@@ -444,7 +442,7 @@ CrossMatchResult orderPairs(std::vector<WorkerPairs>& workers, bool everyStar, s
         return result;
     }
     // Target order first; a target's own pairs, which came cell by cell, nearest first.
-    reserveWithLargePages(result.order, pairCount);
+    result.order.reserve(pairCount);
     for (uint32_t w = 0; w < workerCount; ++w)
         for (uint32_t i = 0; i < lists[w].size(); ++i) result.order.push_back(PairPlace{w, i});
     std::sort(result.order.begin(), result.order.end(), [&](PairPlace a, PairPlace b) {
@@ -611,10 +609,6 @@ void keepStripsFor(CrossMatchStrips& kept, const Catalog& catalog, const CrossMa
     kept.decDeg.reset(new double[stars]);
     kept.record.reset(new uint32_t[stars]);
     kept.stripStart.reset(new uint32_t[stars + 2 * kCellCount]);
-    preferLargePages(kept.raDeg.get(), stars * sizeof(double));
-    preferLargePages(kept.decDeg.get(), stars * sizeof(double));
-    preferLargePages(kept.record.get(), stars * sizeof(uint32_t));
-    preferLargePages(kept.stripStart.get(), (stars + 2 * kCellCount) * sizeof(uint32_t));
     kept.cells.assign(kCellCount, CellStrips{});
     kept.builtOnce.reset(new std::once_flag[kCellCount]);
 }

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "search/large_pages.h"
-
 namespace {
 
 // Follows the lines through the next bytes of the input: false when one grows past the cap,
@@ -127,7 +125,6 @@ bool readFailed(const InputSource& source) {
 // A longer buffer for the window, its bytes in use kept.
 void growWindow(InputWindow& window, size_t capacityBytes) {
     std::unique_ptr<char[]> grown(new char[capacityBytes]);
-    preferLargePages(grown.get(), capacityBytes);
     if (window.size > 0) std::memcpy(grown.get(), window.buffer.get(), window.size);
     window.buffer = std::move(grown);
     window.capacity = capacityBytes;
@@ -222,7 +219,6 @@ InputWindow splitWindow(InputWindow& window, size_t keptBytes) {
     } else {
         rest.capacity = window.capacity;
         rest.buffer.reset(new char[rest.capacity]);
-        preferLargePages(rest.buffer.get(), rest.capacity);
         std::memcpy(rest.buffer.get(), window.buffer.get() + keptBytes, window.size - keptBytes);
     }
     rest.size = window.size - keptBytes;

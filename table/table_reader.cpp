@@ -12,7 +12,6 @@
 #include "query/field_text.h"
 #include "query/search_query.h"
 #include "query/sexagesimal.h"
-#include "search/large_pages.h"
 #include "search/run_on_threads.h"
 #include "table/ecsv_header.h"
 #include "table/ecsv_records.h"
@@ -344,9 +343,9 @@ size_t lineEndsIn(std::string_view part) { return countLineEnds(part); }
 // The loop of readRowsFrom, over lists and scans of its own.
 bool readRowsInto(const TableLayout& layout, TargetRows& rows, TableProblem& problem, size_t room, size_t maxRows,
                   TableScan& at, TableScan& afterLastRow, bool moreTextFollows) {
-    reserveWithLargePages(rows.rowStart, room);
-    reserveWithLargePages(rows.raDeg, room);
-    reserveWithLargePages(rows.decDeg, room);
+    rows.rowStart.reserve(room);
+    rows.raDeg.reserve(room);
+    rows.decDeg.reserve(room);
     const std::vector<std::string>& names = layout.names;
     const size_t columns = names.size();
     std::vector<TableField> fields;
@@ -558,12 +557,12 @@ std::optional<std::optional<TargetRows>> readWindowInPieces(std::string_view tex
     // A piece before the last reads as if more text followed, so that a quoted field running
     // past its cut stops it rather than failing.
     std::vector<WindowPiece> pieces(pieceCount);
-    // The later pieces' lists are taken here: memory a helper thread takes may come from an
-    // arena of its own, where the large pages asked for are seldom had.
+    // The later pieces' lists are taken here, from the heap whose freed blocks the next window
+    // reuses, rather than from an arena a helper thread may have of its own.
     for (size_t p = 1; p < pieceCount; ++p) {
-        reserveWithLargePages(pieces[p].rows.rowStart, room[p]);
-        reserveWithLargePages(pieces[p].rows.raDeg, room[p]);
-        reserveWithLargePages(pieces[p].rows.decDeg, room[p]);
+        pieces[p].rows.rowStart.reserve(room[p]);
+        pieces[p].rows.raDeg.reserve(room[p]);
+        pieces[p].rows.decDeg.reserve(room[p]);
     }
     runOnThreads(static_cast<unsigned>(pieceCount), [&](unsigned p) {
         // Filled here and moved back at the end: the pieces' records lie side by side, and

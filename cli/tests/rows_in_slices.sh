@@ -1,9 +1,9 @@
 #!/bin/sh
 # A list long enough for two writing threads (20,000 targets or more) has its rows prepared in
 # slices; the rows must be those of the same list matched in short pieces, which one thread
-# writes straight through, in the same order. The cases: one slice only; a slice and a short
-# one after it (a list that is no multiple of the slice); --all over a wide radius, where a
-# slice ends early on its count of pairs, with the pairs of each target kept together.
+# writes straight through, in the same order. The cases: slices and a short one after them (a
+# list that is no multiple of the slice); --all over a wide radius, where a slice ends early on
+# its count of pairs, with the pairs of each target kept together.
 # The same lists on one and on three threads give the same bytes too.
 #   rows_in_slices.sh MALVORAN_CLI WORK_FOLDER
 program=$1
