@@ -1,11 +1,9 @@
 // The cone and id commands: one search read and checked as the dialog reads its fields, or a
 // batch of identifiers answered in one pass.
 #include <algorithm>
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +22,7 @@
 #include "search/run_query.h"
 #include "table/input_window.h"
 #include "table/message_bytes.h"
+#include "table/slices_in_order.h"
 #include "table/star_columns.h"
 #include "table/table_output.h"
 #include "table/utf8.h"
@@ -438,66 +437,6 @@ private:
 // each making a slice in a buffer of its own, the slices written in order as they are ready.
 constexpr size_t kSliceQueries = 2048;
 
-// The turns of the threads that make slices: which slice is taken next, which is written next,
-// which buffers hold a slice made, and whether a thread is writing.
-struct SliceTurns {
-    std::mutex lock;
-    std::condition_variable changed;
-    size_t nextToMake = 0, nextToWrite = 0;
-    std::vector<char> ready;
-    bool writing = false;
-    bool stopped = false;  // a thread failed: the others give up too rather than wait for it
-};
-
-// Slices 0 to sliceCount of a table made by makeSlice(buffer, slice) on `threads` threads and
-// written to the writer in order. Each thread takes the next slice, makes it in a buffer of a
-// ring of twice as many as the threads (so that the rows held are a few slices, whatever the
-// part's length) and then writes whatever slices are ready in order, unless another is at it.
-template <class MakeSlice>
-void writeSlicesInOrder(TableWriter& writer, size_t sliceCount, unsigned threads, MakeSlice makeSlice) {
-    const size_t bufferCount = size_t{2} * threads;
-    std::vector<TableWriter> buffers(bufferCount, collectingWriter(writer));
-    SliceTurns turns;
-    turns.ready.assign(bufferCount, 0);
-    auto writeReady = [&](std::unique_lock<std::mutex>& held) {
-        turns.writing = true;
-        while (!turns.stopped && turns.nextToWrite < sliceCount && turns.ready[turns.nextToWrite % bufferCount]) {
-            const size_t slice = turns.nextToWrite;
-            held.unlock();
-            TableWriter& buffer = buffers[slice % bufferCount];
-            writeCollected(writer, buffer);
-            buffer.pending.clear();
-            held.lock();
-            turns.ready[slice % bufferCount] = 0;
-            ++turns.nextToWrite;
-            turns.changed.notify_all();
-        }
-        turns.writing = false;
-    };
-    runOnThreads(threads, [&](unsigned) {
-        try {
-            for (;;) {
-                std::unique_lock<std::mutex> held(turns.lock);
-                if (turns.stopped || turns.nextToMake == sliceCount) return;
-                const size_t slice = turns.nextToMake++;
-                // The buffer is free once the slice that used it before is written.
-                turns.changed.wait(held, [&] { return turns.stopped || slice < turns.nextToWrite + bufferCount; });
-                if (turns.stopped) return;
-                held.unlock();
-                makeSlice(buffers[slice % bufferCount], slice);
-                held.lock();
-                turns.ready[slice % bufferCount] = 1;
-                if (!turns.writing) writeReady(held);
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> held(turns.lock);
-            turns.stopped = true;
-            turns.changed.notify_all();
-            throw;
-        }
-    });
-}
-
 // The rows of one part: its queries answered, then written in their order.
 void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSources& sources, std::FILE* err) {
     const std::optional<Supplement>& supplement = sources.supplement;
@@ -514,10 +453,13 @@ void answerBatchPart(TableWriter& writer, const BatchPart& part, const BatchSour
         rows.write(writer, 0, queryCount);
         return;
     }
-    writeSlicesInOrder(writer, (queryCount + kSliceQueries - 1) / kSliceQueries, threads,
-                       [&](TableWriter& buffer, size_t slice) {
-                           rows.write(buffer, slice * kSliceQueries, std::min(queryCount, (slice + 1) * kSliceQueries));
-                       });
+    // A ring of twice as many buffers as threads, so that a thread seldom waits for a free one.
+    writeSlicesInOrder(
+        writer, (queryCount + kSliceQueries - 1) / kSliceQueries, threads, size_t{2} * threads,
+        [&](TableWriter& buffer, size_t slice) {
+            rows.write(buffer, slice * kSliceQueries, std::min(queryCount, (slice + 1) * kSliceQueries));
+        },
+        [](size_t) {});
 }
 
 // A part of the batch: where its text lies in the input and how many lines stand before it.

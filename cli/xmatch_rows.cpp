@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include "catalog/cell_geometry.h"
 #include "catalog/supplement.h"
@@ -16,6 +13,7 @@
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
 #include "table/input_window.h"
+#include "table/slices_in_order.h"
 
 namespace {
 
@@ -255,17 +253,6 @@ std::vector<size_t> sliceEnds(const CrossMatchResult& matched, size_t targetCoun
     return ends;
 }
 
-// The hand-over between the writers: which slice is taken next, which is written next, which
-// buffers hold a prepared slice, and whether one thread writes now.
-struct SliceTurns {
-    std::mutex lock;
-    std::condition_variable changed;
-    size_t nextToPrepare = 0, nextToWrite = 0;
-    std::vector<char> ready;  // a flag a buffer
-    bool writing = false;
-    bool stopped = false;  // a thread failed: the other gives up too rather than wait for it
-};
-
 }  // namespace
 
 // Step six, the writer: the rows in target order. For a long list the writers take slices in
@@ -279,51 +266,15 @@ void writeAllRows(TableWriter& writer, const RowSource& source, ProgressBar& bar
     }
     const std::vector<size_t> ends = sliceEnds(source.matched, targetCount);
     const unsigned writers = static_cast<unsigned>(std::clamp<size_t>(ends.size(), 2, sharingThreads()));
-    const size_t bufferCount = writers + 1;
-    std::vector<TableWriter> buffers(bufferCount, collectingWriter(writer));
-    SliceTurns turns;
-    turns.ready.assign(bufferCount, 0);
     // The writing fills the second half of the part's share of the bar.
     const uint64_t halfShare = targetCount / 2;
-    auto writeReady = [&](std::unique_lock<std::mutex>& held) {
-        turns.writing = true;
-        while (!turns.stopped && turns.nextToWrite < ends.size() && turns.ready[turns.nextToWrite % bufferCount]) {
-            const size_t slice = turns.nextToWrite;
-            held.unlock();
-            TableWriter& buffer = buffers[slice % bufferCount];
-            writeCollected(writer, buffer);
-            buffer.pending.clear();
+    writeSlicesInOrder(
+        writer, ends.size(), writers, writers + 1,
+        [&](TableWriter& buffer, size_t slice) {
+            writeTargetRows(buffer, source, slice == 0 ? 0 : ends[slice - 1], ends[slice], nullptr);
+        },
+        [&](size_t slice) {
             showProgress(bar, "writing", source.rowsBefore + halfShare + ends[slice] * halfShare / targetCount,
                          source.rowsInAll);
-            held.lock();
-            turns.ready[slice % bufferCount] = 0;
-            ++turns.nextToWrite;
-            turns.changed.notify_all();
-        }
-        turns.writing = false;
-    };
-    auto prepareAndWrite = [&] {
-        try {
-            for (;;) {
-                std::unique_lock<std::mutex> held(turns.lock);
-                if (turns.stopped || turns.nextToPrepare == ends.size()) return;
-                const size_t slice = turns.nextToPrepare++;
-                // The buffer is free once the slice that used it before is written.
-                turns.changed.wait(held, [&] { return turns.stopped || slice < turns.nextToWrite + bufferCount; });
-                if (turns.stopped) return;
-                held.unlock();
-                writeTargetRows(buffers[slice % bufferCount], source, slice == 0 ? 0 : ends[slice - 1], ends[slice],
-                                nullptr);
-                held.lock();
-                turns.ready[slice % bufferCount] = 1;
-                if (!turns.writing) writeReady(held);
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> held(turns.lock);
-            turns.stopped = true;
-            turns.changed.notify_all();
-            throw;
-        }
-    };
-    runOnThreads(writers, [&](unsigned) { prepareAndWrite(); });
+        });
 }

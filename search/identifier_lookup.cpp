@@ -5,9 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
+#include <vector>
 
-#include "search/large_pages.h"
 #include "search/run_on_threads.h"
 
 namespace {
@@ -111,29 +110,13 @@ struct TycKeyTable {
         uint32_t tail = 0;
         uint32_t key = kNoKey;  // kNoKey: empty
     };
-    // A table of a large page (2 MB) or more is aligned to large pages and asks for them: written
-    // whole from the start, it then costs a fault and a clearing for each 2 MB rather than one
-    // for each 4 KB.
-    static constexpr size_t kLargePage = size_t{2} << 20;
-    struct FreeAligned {
-        std::align_val_t alignment;
-        void operator()(Slot* slots) const { ::operator delete(slots, alignment); }
-    };
-    std::unique_ptr<Slot, FreeAligned> storage{nullptr, FreeAligned{std::align_val_t{alignof(Slot)}}};
-    std::span<Slot> slots;
+    std::vector<Slot> slots;
     uint32_t shift;
 
     explicit TycKeyTable(size_t keys) {
         uint32_t bits = 4;
         while ((size_t{1} << bits) * 3 < 4 * keys + 4) ++bits;
-        const size_t count = size_t{1} << bits;
-        const size_t bytes = count * sizeof(Slot);
-        const std::align_val_t alignment{bytes >= kLargePage ? kLargePage : alignof(Slot)};
-        storage = std::unique_ptr<Slot, FreeAligned>(static_cast<Slot*>(::operator new(bytes, alignment)),
-                                                     FreeAligned{alignment});
-        preferLargePages(storage.get(), bytes);
-        std::uninitialized_fill_n(storage.get(), count, Slot{});
-        slots = std::span<Slot>(storage.get(), count);
+        slots.resize(size_t{1} << bits);
         shift = 64 - bits;
     }
 
