@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both targets and runs every test: natively, the Windows
 # test executables under Wine, the native tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a few seconds.
+# UndefinedBehaviorSanitizer, the work shared among threads under ThreadSanitizer, and each
+# fuzz target for a few seconds.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -18,5 +19,7 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$here/build/sanitize" -DCMAKE_BUILD_TY
   -DMALVORAN_SANITIZE=ON -DMALVORAN_CATALOG_BLOB="$here/build/native/catalog.blob" >/dev/null
 cmake --build "$here/build/sanitize" -j "$(nproc)"
 ctest --test-dir "$here/build/sanitize" --output-on-failure -j "$(nproc)"
+echo "== the work shared among threads under ThreadSanitizer"
+bash "$here/scripts/race-check.sh"
 echo "== fuzz targets, briefly"
 bash "$here/scripts/fuzz.sh" 5
