@@ -1,14 +1,17 @@
-// Messages, usage errors and the choice of catalogue for every command.
+// Messages, usage errors, the choice of catalogue and the tables' columns for every command.
 #include "cli/command_support.h"
 
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "catalog/catalog_check.h"
 #include "catalog/file_mapping.h"
 #include "cli/help_text.h"
+#include "cli/supplement_rows.h"
 #include "present/field_messages.h"
 #include "query/field_text.h"
+#include "table/star_columns.h"
 #include "table/utf8.h"
 
 void writeText(std::FILE* stream, std::string_view bytes) {
@@ -128,4 +131,18 @@ std::optional<double> epochOption(const CliRequest& request, std::FILE* err, boo
         refused = true;
     }
     return year;
+}
+
+TableDescription describeTable(const CliRequest& request, std::string name, std::string sentence) {
+    return TableDescription{std::move(name), std::move(sentence), {catalogCoordinateSystem()},
+                            creditOfCatalogue(request)};
+}
+
+std::vector<OutputColumn> tableColumns(const std::optional<Supplement>& supplement) {
+    std::vector<OutputColumn> columns = exportColumns();
+    if (supplement) {
+        const std::vector<OutputColumn> more = supplementColumns();
+        columns.insert(columns.end(), more.begin(), more.end());
+    }
+    return columns;
 }

@@ -1,12 +1,15 @@
-// What every command shares: messages on stderr, usage errors and the catalogue in use.
+// What every command shares: messages on stderr, usage errors, the catalogue in use and the
+// columns of its tables.
 #pragma once
 
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/supplement.h"
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "present/catalogue_credit.h"
@@ -62,3 +65,9 @@ std::optional<double> optionNumber(const CliArgument& value, double low, double 
 // The Julian epoch that --epoch names, a year from 1000 to 3000, or nothing when it is not
 // given. A value that is no such year is a usage error: reported on err, and refused is set.
 std::optional<double> epochOption(const CliRequest& request, std::FILE* err, bool& refused);
+
+// A table's name and sentence, with the catalogue's coordinate system and whose stars it shows.
+TableDescription describeTable(const CliRequest& request, std::string name, std::string sentence);
+
+// The export's columns, and with the supplement its two.
+std::vector<OutputColumn> tableColumns(const std::optional<Supplement>& supplement);

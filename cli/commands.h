@@ -6,5 +6,7 @@
 
 int runConeCommand(const CliRequest& request, const CliStreams& streams);
 int runIdCommand(const CliRequest& request, const CliStreams& streams);
+// id --batch FILE|-, which runIdCommand hands on once the request has no TEXT.
+int runIdBatchCommand(const CliRequest& request, const CliStreams& streams, const CliArgument& batchFile);
 int runXmatchCommand(const CliRequest& request, const CliStreams& streams);
 int runChartCommand(const CliRequest& request, const CliStreams& streams);

@@ -187,9 +187,9 @@ struct BatchKeys {
     }
 };
 
-IdentifierBatch::IdentifierBatch(std::span<const IdQuery> queries) : keys_(std::make_unique<BatchKeys>(queries)) {}
-IdentifierBatch::IdentifierBatch(IdentifierBatch&&) noexcept = default;
-IdentifierBatch::~IdentifierBatch() = default;
+IdentifierBatch numberIdentifiers(std::span<const IdQuery> queries) {
+    return IdentifierBatch{std::make_shared<const BatchKeys>(queries)};
+}
 
 namespace {
 
@@ -233,33 +233,34 @@ void findKeysInRecords(const Catalog& catalog, const BatchKeys& keys, uint32_t f
 }  // namespace
 
 BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch) {
-    const BatchKeys& keys = batch.keys();
+    const BatchKeys& keys = *batch.keys;
     const size_t queryCount = keys.keyOfQuery.size();
     BatchAnswers answers;
-    answers.keyOfQuery_ = keys.keyOfQuery;
-    answers.first_ = std::vector<std::atomic<const BatchRecord*>>(keys.keyCount);
+    answers.keyOfQuery = keys.keyOfQuery;
+    answers.first = std::vector<std::atomic<const BatchRecord*>>(keys.keyCount);
 
     // The pass: a long batch has the records read by several threads, each over a run of them
     // with a list of its own. Each then chains its records to their keys; the chains of a key
-    // seen by two threads are in no order, which of() puts right.
+    // seen by two threads are in no order, which recordsOf puts right.
     const uint32_t recordCount = recordCountOf(catalog);
     const unsigned readers =
         queryCount < kQueriesForSharedPass || recordCount < kRecordsForSharedPass ? 1 : sharingThreads();
-    answers.found_.resize(readers);
+    answers.found.resize(readers);
     const auto runStart = [&](unsigned j) { return static_cast<uint32_t>(uint64_t{recordCount} * j / readers); };
     runOnThreads(readers, [&](unsigned j) {
-        std::vector<BatchRecord>& found = answers.found_[j];
+        std::vector<BatchRecord>& found = answers.found[j];
         // Most identifiers name one star or two; room for more is made as the pass finds them.
         found.reserve((queryCount + queryCount / 4) / readers + 16);
         findKeysInRecords(catalog, keys, runStart(j), runStart(j + 1), found);
-        for (BatchRecord& r : found) r.next = answers.first_[r.key].exchange(&r, std::memory_order_relaxed);
+        for (BatchRecord& r : found) r.next = answers.first[r.key].exchange(&r, std::memory_order_relaxed);
     });
     return answers;
 }
 
-std::span<const BatchRecord* const> BatchAnswers::of(size_t query, std::vector<const BatchRecord*>& records) const {
+std::span<const BatchRecord* const> recordsOf(const BatchAnswers& answers, size_t query,
+                                              std::vector<const BatchRecord*>& records) {
     records.clear();
-    for (const BatchRecord* r = firstOf(query); r != nullptr; r = r->next) records.push_back(r);
+    for (const BatchRecord* r = firstRecordOf(answers, query); r != nullptr; r = r->next) records.push_back(r);
     if (records.size() > 1)
         std::sort(records.begin(), records.end(),
                   [](const BatchRecord* a, const BatchRecord* b) { return a->record < b->record; });
@@ -267,12 +268,12 @@ std::span<const BatchRecord* const> BatchAnswers::of(size_t query, std::vector<c
 }
 
 std::vector<IdentifierHit> findByIdentifiers(const Catalog& catalog, std::span<const IdQuery> queries) {
-    const IdentifierBatch batch(queries);
+    const IdentifierBatch batch = numberIdentifiers(queries);
     const BatchAnswers answers = answerBatch(catalog, batch);
     std::vector<IdentifierHit> hits;
     std::vector<const BatchRecord*> records;
-    for (size_t q = 0; q < answers.queryCount(); ++q)
-        for (const BatchRecord* r : answers.of(q, records))
+    for (size_t q = 0; q < queryCountOf(answers); ++q)
+        for (const BatchRecord* r : recordsOf(answers, q, records))
             hits.push_back({static_cast<uint32_t>(q), r->record, r->star});
     return hits;
 }

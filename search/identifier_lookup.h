@@ -18,17 +18,11 @@ MatchList findByIdentifier(const Catalog& catalog, const IdQuery& query);
 // The distinct identifiers of a batch, numbered, and what a pass over a catalogue needs to
 // find them quickly. Made once for a batch, whichever catalogues then answer it.
 struct BatchKeys;
-class IdentifierBatch {
-public:
-    explicit IdentifierBatch(std::span<const IdQuery> queries);
-    IdentifierBatch(IdentifierBatch&&) noexcept;
-    ~IdentifierBatch();
-
-    const BatchKeys& keys() const { return *keys_; }
-
-private:
-    std::unique_ptr<BatchKeys> keys_;
+struct IdentifierBatch {
+    std::shared_ptr<const BatchKeys> keys;  // never null once numbered
 };
+
+IdentifierBatch numberIdentifiers(std::span<const IdQuery> queries);
 
 // A record that carries an identifier of a batch, with a copy of it taken during the pass, so
 // that a caller writing the answers in query order reads no record of the catalogue again.
@@ -41,30 +35,34 @@ struct BatchRecord {
 
 // A batch answered from one catalogue: the records of each query. A query repeated in the batch
 // has the same records each time. Refers to the batch it answers, which must outlive it.
-class BatchAnswers {
-public:
-    // The query's records in record order, gathered in `records`, which is reused from call to
-    // call.
-    std::span<const BatchRecord* const> of(size_t query, std::vector<const BatchRecord*>& records) const;
-    bool answered(size_t query) const { return firstOf(query) != nullptr; }
-    // Asks for the query's first record to be read into the cache, a few queries ahead of its use.
-    void prefetch(size_t query) const {
-        if (query < keyOfQuery_.size()) __builtin_prefetch(firstOf(query));
-    }
-    size_t queryCount() const { return keyOfQuery_.size(); }
-
-private:
-    friend BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch);
-    const BatchRecord* firstOf(size_t query) const { return first_[keyOfQuery_[query]].load(std::memory_order_relaxed); }
-
-    std::vector<std::vector<BatchRecord>> found_;        // the records each reader found
-    std::vector<std::atomic<const BatchRecord*>> first_;  // of each key, the head of its records' chain
-    std::span<const uint32_t> keyOfQuery_;
+struct BatchAnswers {
+    std::vector<std::vector<BatchRecord>> found;        // the records each reader found
+    std::vector<std::atomic<const BatchRecord*>> first;  // of each key, the head of its records' chain
+    std::span<const uint32_t> keyOfQuery;                // the key of each query, held by the batch
 };
 
 // The batch answered in one pass over the catalogue's records, shared among threads for a
 // long batch.
 BatchAnswers answerBatch(const Catalog& catalog, const IdentifierBatch& batch);
+
+inline size_t queryCountOf(const BatchAnswers& answers) { return answers.keyOfQuery.size(); }
+
+// The head of the chain of the query's records, in no order, or nullptr.
+inline const BatchRecord* firstRecordOf(const BatchAnswers& answers, size_t query) {
+    return answers.first[answers.keyOfQuery[query]].load(std::memory_order_relaxed);
+}
+
+// The query's records in record order, gathered in `records`, which is reused from call to
+// call.
+std::span<const BatchRecord* const> recordsOf(const BatchAnswers& answers, size_t query,
+                                              std::vector<const BatchRecord*>& records);
+
+inline bool answered(const BatchAnswers& answers, size_t query) { return firstRecordOf(answers, query) != nullptr; }
+
+// Asks for the query's first record to be read into the cache, a few queries ahead of its use.
+inline void prefetchRecordsOf(const BatchAnswers& answers, size_t query) {
+    if (query < queryCountOf(answers)) __builtin_prefetch(firstRecordOf(answers, query));
+}
 
 // One answer of a batch: the query's number in the batch, a record that carries it, and a copy
 // of that record.

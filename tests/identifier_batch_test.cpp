@@ -174,23 +174,23 @@ TEST(IdentifierBatchTest, OneBatchAnswersFromEachCatalogueAsItsOwnLookups) {
     std::vector<IdQuery> batch;
     for (int i = 0; i < 1000; ++i) batch.push_back(distinct[draws.next() % distinct.size()]);
 
-    const IdentifierBatch keys(batch);
+    const IdentifierBatch keys = numberIdentifiers(batch);
     std::vector<const BatchRecord*> records;
     for (const Catalog* from : {&catalog, &part}) {
         std::map<std::string, std::vector<uint32_t>> lookups;  // by the query's bytes
         const BatchAnswers answers = answerBatch(*from, keys);
-        size_t answered = 0;
+        size_t queriesAnswered = 0;
         for (size_t q = 0; q < batch.size(); ++q) {
             const std::string bytes(reinterpret_cast<const char*>(&batch[q]), sizeof(IdQuery));
             if (!lookups.contains(bytes))
                 for (const Match& m : findByIdentifier(*from, batch[q]).entries) lookups[bytes].push_back(m.record);
             std::vector<uint32_t> found;
-            for (const BatchRecord* r : answers.of(q, records)) found.push_back(r->record);
+            for (const BatchRecord* r : recordsOf(answers, q, records)) found.push_back(r->record);
             EXPECT_EQ(found, lookups[bytes]) << "query " << q;
-            EXPECT_EQ(answers.answered(q), !found.empty());
-            answered += found.empty() ? 0 : 1;
+            EXPECT_EQ(answered(answers, q), !found.empty());
+            queriesAnswered += found.empty() ? 0 : 1;
         }
-        EXPECT_GT(answered, from == &part ? 10u : 900u);
+        EXPECT_GT(queriesAnswered, from == &part ? 10u : 900u);
     }
 }
 
