@@ -12,18 +12,6 @@
 
 namespace {
 
-ShortPiece shortPiece(std::string_view text) {
-    ShortPiece piece;
-    piece.size = std::min(text.size(), sizeof piece.bytes);  // the pieces of a row are shorter
-    std::memcpy(piece.bytes, text.data(), piece.size);
-    return piece;
-}
-
-char* put(char* at, const ShortPiece& piece) {
-    std::memcpy(at, piece.bytes, sizeof piece.bytes);
-    return at + piece.size;
-}
-
 // The star's cells of one row and the row's end, at most: each value quoted or escaped (six
 // bytes at most for one), between its pieces, and the bytes a short piece's copy writes past it.
 constexpr size_t kStarCellsRoom = (kResultColumnCount + 2) * (6 * kExportValueRoom + 32) + 32;
@@ -36,12 +24,12 @@ constexpr size_t kQueriesAhead = 8;
 // nothing. `cell` is room for a value quoted or escaped.
 template <class Write>
 char* putCell(const BatchRows& rows, char* at, std::string& cell, Write&& write) {
-    at = put(at, rows.separator);
-    char* const value = put(at, rows.cellStart);
+    at = put(at, rows.shortPieces.separator);
+    char* const value = put(at, rows.shortPieces.cellStart);
     char* const valueEnd = write(value);
-    if (valueEnd == value) return put(at, rows.emptyCell);
+    if (valueEnd == value) return put(at, rows.shortPieces.emptyCell);
     const std::string_view text(value, static_cast<size_t>(valueEnd - value));
-    if (standsAsIs(text, rows.format)) return put(valueEnd, rows.cellEnd);
+    if (standsAsIs(text, rows.format)) return put(valueEnd, rows.shortPieces.cellEnd);
     cell.clear();
     appendCellText(cell, text, rows.format);
     std::memcpy(at, cell.data(), cell.size());
@@ -63,7 +51,7 @@ char* putStarCells(const BatchRows& rows, char* at, const BatchRecord& r, StarSo
             return writeExportNumber(to, hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
         });
     }
-    return put(at, rows.rowEnd);
+    return put(at, rows.shortPieces.rowEnd);
 }
 
 }  // namespace
@@ -79,11 +67,7 @@ BatchRows batchRows(std::span<const std::string_view> queryLines, const BatchAns
                    keepUnmatched,
                    format,
                    pieces,
-                   shortPiece(pieces.separator),
-                   shortPiece(pieces.cellStart),
-                   shortPiece(pieces.cellEnd),
-                   shortPiece(pieces.emptyCell),
-                   shortPiece(pieces.rowEnd),
+                   shortRowPieces(pieces),
                    {}};
     for (size_t k = 0; k < kResultColumnCount + (supplement ? 2 : 0); ++k) {
         rows.emptyStarCells += pieces.separator;

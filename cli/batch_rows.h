@@ -9,14 +9,8 @@
 
 #include "catalog/supplement.h"
 #include "search/identifier_lookup.h"
+#include "table/short_pieces.h"
 #include "table/table_output.h"
-
-// A piece of a row of at most 16 bytes, copied as a whole 16 whatever its length: what follows
-// it overwrites the bytes past it. A copy of a fixed length takes no call.
-struct ShortPiece {
-    char bytes[16] = {};
-    size_t size = 0;
-};
 
 // The rows of a batch's queries: the query's cell, then its star's, one row for each star, or
 // with keepUnmatched one row with empty star cells for a query no star carries. Each row's star
@@ -29,7 +23,7 @@ struct BatchRows {
     bool keepUnmatched;
     TableFormat format;
     RowPieces pieces;
-    ShortPiece separator, cellStart, cellEnd, emptyCell, rowEnd;  // the pieces' own, as short pieces
+    ShortRowPieces shortPieces;  // the pieces' own, as short pieces
     std::string emptyStarCells;  // the star's cells of a query no star carries, and the row's end
 };
 

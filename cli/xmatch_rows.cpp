@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "catalog/cell_geometry.h"
 #include "catalog/supplement.h"
@@ -13,6 +12,7 @@
 #include "search/proper_motion.h"
 #include "search/run_on_threads.h"
 #include "table/input_window.h"
+#include "table/short_pieces.h"
 #include "table/slices_in_order.h"
 
 namespace {
@@ -36,26 +36,6 @@ const char* pairBytes(const CrossMatchResult& matched, size_t place) {
     return reinterpret_cast<const char*>(&matched[std::min(place, matched.size() - 1)]);
 }
 
-// A piece of a row of at most 16 bytes, copied as a whole 16 whatever its length: what follows
-// it overwrites the bytes past it. A copy of a fixed length takes no call.
-struct ShortPiece {
-    char bytes[16] = {};
-    size_t size = 0;
-};
-
-ShortPiece shortPiece(std::string_view text) {
-    if (text.size() > sizeof ShortPiece::bytes) throw std::logic_error("a piece of a row longer than 16 bytes");
-    ShortPiece piece;
-    std::memcpy(piece.bytes, text.data(), text.size());
-    piece.size = text.size();
-    return piece;
-}
-
-char* put(char* at, const ShortPiece& piece) {
-    std::memcpy(at, piece.bytes, sizeof piece.bytes);
-    return at + piece.size;
-}
-
 char* put(char* at, std::string_view text) {
     std::memcpy(at, text.data(), text.size());
     return at + text.size();
@@ -65,7 +45,7 @@ char* put(char* at, std::string_view text) {
 struct RowComposer {
     TableFormat format;
     RowPieces pieces;
-    ShortPiece separator, cellStart, cellEnd, emptyCell, rowEnd;
+    ShortRowPieces shortPieces;
     std::string targetCells;  // the row's start and the target's own cells
     std::string value;        // a field's value unquoted
     std::string cell;         // a star's cell that must be quoted or escaped
@@ -75,11 +55,7 @@ RowComposer rowComposer(TableFormat format, bool crlf) {
     const RowPieces pieces = rowPiecesOf(format, crlf);
     return RowComposer{format,
                        pieces,
-                       shortPiece(pieces.separator),
-                       shortPiece(pieces.cellStart),
-                       shortPiece(pieces.cellEnd),
-                       shortPiece(pieces.emptyCell),
-                       shortPiece(pieces.rowEnd),
+                       shortRowPieces(pieces),
                        {},
                        {},
                        {}};
@@ -130,12 +106,12 @@ enum class CellText : bool { Number, Text };
 template <class Write>
 char* putValueCell(char* at, RowComposer& c, CellText kind, Write&& write) {
     // Each piece and value written after the one before it, over the bytes a copy left past it.
-    at = put(at, c.separator);
-    char* const value = put(at, c.cellStart);
+    at = put(at, c.shortPieces.separator);
+    char* const value = put(at, c.shortPieces.cellStart);
     char* const valueEnd = write(value);
-    if (valueEnd == value) return put(at, c.emptyCell);
+    if (valueEnd == value) return put(at, c.shortPieces.emptyCell);
     const std::string_view text(value, static_cast<size_t>(valueEnd - value));
-    if (kind == CellText::Number || standsAsIs(text, c.format)) return put(valueEnd, c.cellEnd);
+    if (kind == CellText::Number || standsAsIs(text, c.format)) return put(valueEnd, c.shortPieces.cellEnd);
     c.cell.clear();
     appendCellText(c.cell, text, c.format);
     return put(at, std::string_view(c.cell));
@@ -171,7 +147,7 @@ char* putPairCells(char* at, RowComposer& c, const RowSource& source, size_t pai
             return writeExportNumber(to, hpMag, columnFacts(ResultColumn::HpMag).exportDecimals);
         });
     }
-    return put(at, c.rowEnd);
+    return put(at, c.shortPieces.rowEnd);
 }
 
 // Step five, the row writing: the rows of targets first to end, in order; each target's cells
