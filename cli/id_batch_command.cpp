@@ -341,12 +341,10 @@ int runIdBatchCommand(const CliRequest& request, const CliStreams& streams, cons
         if (const std::optional<std::string> changed = inputChanged(*source)) return inputError(streams.err, *changed);
     }
 
-    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
-    if (!catalog) return kExitNoCatalog;
-    bool supplementRefused = false;
-    const std::optional<Supplement> supplement =
-        requestedSupplement(hasOption(request, L"--supplement"), streams.err, supplementRefused);
-    if (supplementRefused) return kExitNoCatalog;
+    const std::optional<SearchedCatalogues> catalogues = requestedCatalogues(request, streams.err);
+    if (!catalogues) return kExitNoCatalog;
+    const Catalog* catalog = &catalogues->catalog;
+    const std::optional<Supplement>& supplement = catalogues->supplement;
 
     const bool keepUnmatched = hasOption(request, L"--keep-unmatched");
     const CliArgument* output = optionValue(request, L"--output");

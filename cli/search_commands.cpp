@@ -32,12 +32,10 @@ int runOneQuery(const CliRequest& request, const CliStreams& streams, SearchMode
     std::string reason;
     const std::optional<TableFormat> format = requestedFormat(request, reason);
     if (!format) return usageError(streams.err, reason);
-    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
-    if (!catalog) return kExitNoCatalog;
-    bool refused = false;
-    const std::optional<Supplement> supplement =
-        requestedSupplement(hasOption(request, L"--supplement"), streams.err, refused);
-    if (refused) return kExitNoCatalog;
+    const std::optional<SearchedCatalogues> catalogues = requestedCatalogues(request, streams.err);
+    if (!catalogues) return kExitNoCatalog;
+    const Catalog* catalog = &catalogues->catalog;
+    const std::optional<Supplement>& supplement = catalogues->supplement;
 
     // A refused value gets the dialog's English message for its field; a cone's sexagesimal
     // angle, its own.

@@ -5,6 +5,10 @@
 #include "present/value_format.h"
 #include "table/star_columns.h"
 
+namespace {
+
+// The supplement the program carries, or nothing, with the reason on err, when it has none or
+// it fails its checks.
 std::optional<Supplement> useSupplement(std::FILE* err) {
     if (!embeddedSupplementBlob()) {
         writeText(err, "malvoran-cli: this build carries no Tycho-2 Supplement 1\n");
@@ -15,12 +19,14 @@ std::optional<Supplement> useSupplement(std::FILE* err) {
     return std::nullopt;
 }
 
-std::optional<Supplement> requestedSupplement(bool asked, std::FILE* err, bool& refused) {
-    refused = false;
-    if (!asked) return std::nullopt;
-    std::optional<Supplement> supplement = useSupplement(err);
-    refused = !supplement;
-    return supplement;
+}  // namespace
+
+std::optional<SearchedCatalogues> requestedCatalogues(const CliRequest& request, std::FILE* err) {
+    std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), err);
+    if (!catalog) return std::nullopt;
+    std::optional<Supplement> supplement;
+    if (hasOption(request, L"--supplement") && !(supplement = useSupplement(err))) return std::nullopt;
+    return SearchedCatalogues{std::move(*catalog), std::move(supplement)};
 }
 
 std::vector<OutputColumn> supplementColumns() {

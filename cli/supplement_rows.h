@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "catalog/supplement.h"
+#include "cli/arguments.h"
 #include "search/supplement_join.h"
 #include "table/table_output.h"
 
-// The supplement the program carries, or nothing, with the reason on err, when it has none or
-// it fails its checks.
-std::optional<Supplement> useSupplement(std::FILE* err);
-
-// The supplement when --supplement is given and it can serve; `refused` is set when it was
-// asked for and cannot (the reason is then on err).
-std::optional<Supplement> requestedSupplement(bool asked, std::FILE* err, bool& refused);
+// The catalogues a command searches: --catalog FILE or the embedded one, and with --supplement
+// Supplement 1 too; nothing, with the reason on err, when either cannot serve.
+struct SearchedCatalogues {
+    Catalog catalog;
+    std::optional<Supplement> supplement;  // with --supplement
+};
+std::optional<SearchedCatalogues> requestedCatalogues(const CliRequest& request, std::FILE* err);
 
 // Catalogue and Hp_mag, as the column table describes them.
 std::vector<OutputColumn> supplementColumns();

@@ -506,11 +506,10 @@ int runXmatchCommand(const CliRequest& request, const CliStreams& streams) {
     if (!namesUnique(columnsOf(), ownColumns->size(), o.format, input.layout.headerLine, name, streams.err))
         return kExitBadInput;
 
-    const std::optional<Catalog> catalog = useCatalog(optionValue(request, L"--catalog"), streams.err);
-    if (!catalog) return kExitNoCatalog;
-    bool refused = false;
-    const std::optional<Supplement> supplement = requestedSupplement(o.supplement, streams.err, refused);
-    if (refused) return kExitNoCatalog;
+    const std::optional<SearchedCatalogues> catalogues = requestedCatalogues(request, streams.err);
+    if (!catalogues) return kExitNoCatalog;
+    const Catalog* catalog = &catalogues->catalog;
+    const std::optional<Supplement>& supplement = catalogues->supplement;
 
     const CliArgument* output = optionValue(request, L"--output");
     ResultsTable results;
