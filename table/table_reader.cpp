@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "query/field_text.h"
 #include "query/search_query.h"
@@ -309,8 +308,6 @@ std::vector<size_t> columnsWithUsualNames(std::span<const std::string> names, st
 
 namespace {
 
-constexpr size_t kBytesForTwoReaders = 1 << 20;
-
 // The quotes and the line ends of a text. Counted a block at a time in one-byte sums, which the
 // compiler puts on vectors.
 struct QuotesAndLineEnds {
@@ -424,8 +421,8 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
                   TableProblem& problem, size_t room, size_t maxRows = SIZE_MAX, TableScan* stopped = nullptr,
                   bool moreTextFollows = false, TableScan* afterLastRow = nullptr) {
     // The rows go to lists and scans on this thread's own stack, handed back at the end: the
-    // two halves read at once would otherwise write, row after row, the lists' ends and the
-    // scans of records lying side by side, on cache lines both use.
+    // pieces read at once would otherwise write, row after row, the lists' ends and the scans
+    // of records lying side by side, on cache lines they share.
     TargetRows mine = std::move(rows);
     TableScan at = scanOfLayout(layout, text, from, line), afterLast = at;
     TableProblem found;
@@ -437,52 +434,12 @@ bool readRowsFrom(std::string_view text, size_t from, uint64_t line, const Table
     return read;
 }
 
-
-// The rows of a long table read in two halves at once, the text split after the line end at
-// splitAfter (counted from the body's start); the first problem is the first half's, if it has
-// one.
-std::optional<TargetRows> readRowsInTwoHalves(std::string_view text, const TableLayout& layout, size_t splitAfter,
-                                              TableProblem& problem) {
-    const std::string_view body = text.substr(layout.bodyStart);
-    const size_t split = layout.bodyStart + splitAfter + 1;
-    // The first half's lists take the second half's rows too, so they get room for both.
-    const size_t firstHalfRows = lineEndsIn(body.substr(0, splitAfter + 1));
-    const size_t secondHalfRoom = lineEndsIn(text.substr(split)) + 1;
-    // The second half counts its lines from 0; a problem there gets the first half's lines
-    // added, counted only then.
-    TargetRows rows, secondHalf;
-    TableProblem secondProblem;
-    bool firstRead = false, secondRead = false;
-    runBeside(
-        [&] {
-            firstRead = readRowsFrom(text.substr(0, split), layout.bodyStart, layout.bodyLine, layout, rows, problem,
-                                     firstHalfRows + secondHalfRoom);
-        },
-        [&] { secondRead = readRowsFrom(text, split, 0, layout, secondHalf, secondProblem, secondHalfRoom); });
-    if (!firstRead) return std::nullopt;
-    if (!secondRead || rows.size() + secondHalf.size() >= std::numeric_limits<uint32_t>::max()) {
-        const uint64_t splitLine = layout.bodyLine + firstHalfRows;
-        if (secondRead) {
-            problem = TableProblem{splitLine, {}, "more than 4294967294 rows"};
-        } else {
-            problem = secondProblem;
-            problem.line += splitLine;
-        }
-        return std::nullopt;
-    }
-    rows.rowStart.insert(rows.rowStart.end(), secondHalf.rowStart.begin(), secondHalf.rowStart.end());
-    rows.raDeg.insert(rows.raDeg.end(), secondHalf.raDeg.begin(), secondHalf.raDeg.end());
-    rows.decDeg.insert(rows.decDeg.end(), secondHalf.decDeg.begin(), secondHalf.decDeg.end());
-    rows.recordOverLines = rows.recordOverLines || secondHalf.recordOverLines;
-    return rows;
-}
-
-// Where a window of CSV or TSV records can be cut in two, as an offset into it: just after a
+// Where a window of CSV or TSV records can be cut, as an offset into it: just after a
 // line end past `from` that ends a line holding something (so no empty line is cut off from
 // the record after it) and, in CSV, after which the count of quotes since the window's start
 // is even, quotesBefore counting those before `from`. In RFC 4180 a line end outside quotes
-// ends a record; a quote inside an unquoted field breaks that, which the first half's reader
-// then finds as a quoted field running past the cut. Nothing when no line end qualifies.
+// ends a record; a quote inside an unquoted field breaks that, which the reader of the piece
+// before then finds as a quoted field running past the cut. Nothing when no line end qualifies.
 std::optional<size_t> cutOfWindow(std::string_view window, size_t from, size_t quotesBefore, bool quotesRead) {
     bool evenQuotes = quotesBefore % 2 == 0;
     for (size_t at = from; at < window.size();) {
@@ -722,13 +679,6 @@ std::optional<TableLayout> readTableLayout(std::string_view text, std::optional<
 
 std::optional<TargetRows> readTargetRows(std::string_view text, const TableLayout& layout, TableProblem& problem) {
     const std::string_view body = text.substr(layout.bodyStart);
-    // A long table without quotes (so no field holds a line break) is read in two halves at
-    // once, split after a line end.
-    const size_t splitAfter = body.size() >= kBytesForTwoReaders && body.find('"') == npos &&
-                                      std::thread::hardware_concurrency() >= 2
-                                  ? body.find('\n', body.size() / 2)
-                                  : npos;
-    if (splitAfter != npos) return readRowsInTwoHalves(text, layout, splitAfter, problem);
     // Room for as many rows as the text has line ends, and one more for a last line without
     // one: the lists never move while they grow.
     TargetRows rows;
